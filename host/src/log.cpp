@@ -1,0 +1,39 @@
+#include "host/log.h"
+
+#include <cppuhelper/implbase1.hxx>
+
+#include <Orvik/Korvanta/Com/System/Diagnostics/XLog.hpp>
+
+namespace host {
+
+namespace diag = Orvik::Korvanta::Com::System::Diagnostics;
+
+namespace {
+
+class Log : public cppu::WeakImplHelper1<diag::XLog>
+{
+public:
+    explicit Log(ActionLog& log) : m_log(log) {}
+    void SAL_CALL recordActInfo(const rtl::OUString& strFilePath, const diag::ActInfo& actInfo) override
+    {
+        m_log.records.push_back(ActionRecord{strFilePath, actInfo});
+        if (m_log.onRecord)
+            m_log.onRecord(m_log.records.back());
+    }
+
+private:
+    ActionLog& m_log;
+};
+
+void Install(Host& host)
+{
+    host.addSingleton("Orvik.Korvanta.Com.System.Diagnostics.Log", [](Host& h) -> Reference<XInterface> {
+        return static_cast<cppu::OWeakObject*>(new Log(h.part<ActionLog>()));
+    });
+}
+
+HostComponent component(&Install);
+
+} // namespace
+
+} // namespace host

@@ -1,0 +1,44 @@
+#include "host/module_loader.h"
+
+#include <dlfcn.h>
+
+namespace host {
+
+using Orvik::Korvanta::Com::System::XPlugin;
+
+LoadedModule::LoadedModule(Host& host, const std::string& path) : m_host(host)
+{
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m_handle == nullptr)
+        throw ModuleLoadError(std::string("cannot open module file: ") + dlerror());
+    m_entry = reinterpret_cast<css::uno::XInterface* (*)()>(dlsym(m_handle, "vrk_getModule"));
+    if (m_entry == nullptr)
+    {
+        dlclose(m_handle);
+        throw ModuleLoadError("module file " + path + " exports no vrk_getModule");
+    }
+    // The object arrives with count 0: the reference taken here holds it.
+    Reference<XInterface> xModule(m_entry());
+    m_xPlugin.set(xModule, css::uno::UNO_QUERY);
+    if (!m_xPlugin.is())
+    {
+        xModule.clear();
+        dlclose(m_handle);
+        throw ModuleLoadError("module file " + path + " gave no XPlugin object");
+    }
+}
+
+LoadedModule::~LoadedModule()
+{
+    m_host.releaseEventHandlers();
+    m_xPlugin.clear();
+    dlclose(m_handle);
+}
+
+void LoadedModule::load() { m_xPlugin->load(m_host.context()); }
+
+css::uno::XInterface* LoadedModule::callEntry() const { return m_entry(); }
+
+std::string PluginModulePath(const Host& host) { return host.resolvePath("Plugins\\Tarvenix.api"); }
+
+} // namespace host
