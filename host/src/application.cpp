@@ -76,7 +76,10 @@ rtl::OUString SAL_CALL Application::getDirectory()
 
 Reference<XTopWindow> SAL_CALL Application::getMainWindow()
 {
-    return m_host.part<ApplicationState>().mainWindow.get();
+    auto& state = m_host.part<ApplicationState>();
+    if (state.mainWindowOverride)
+        return *state.mainWindowOverride;
+    return state.mainWindow.get();
 }
 
 void SAL_CALL Application::log(sal_Int32 nLevel, sal_Int32 nInfoType, const rtl::OUString& strSubject,

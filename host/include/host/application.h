@@ -2,6 +2,7 @@
 // The host application object, the Modules singleton that hands it out,
 // and the host's threads.
 
+#include <optional>
 #include <vector>
 
 #include <cppuhelper/implbase1.hxx>
@@ -57,6 +58,9 @@ struct ApplicationState
     // unless a test stands in another.
     rtl::Reference<Thread> currentThread;
     rtl::Reference<MainWindow> mainWindow;
+    // What getMainWindow hands out instead of mainWindow when set: a test's
+    // stand-in, or null for a host without a main window.
+    std::optional<Reference<Orvik::Korvanta::Com::Presentation::Windows::XTopWindow>> mainWindowOverride;
     Reference<ocs::XApplication> application;
     std::vector<Reference<ocs::XModule>> registeredModules;
     std::vector<ReaderLogEntry> readerLog;

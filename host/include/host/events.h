@@ -47,6 +47,7 @@ public:
     }
 
     std::size_t handlerCount() const { return m_handlers.size(); }
+    const std::vector<Reference<ocs::XDelegate>>& handlers() const { return m_handlers; }
     void clear() { m_handlers.clear(); }
 
 private:

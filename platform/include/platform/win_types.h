@@ -8,11 +8,21 @@ using DWORD = uint32_t;
 using WORD = uint16_t;
 using BYTE = uint8_t;
 using BOOL = int;
+using LONG = int32_t;
 using UINT = unsigned int;
 using WCHAR = char16_t;
 using LPCWSTR = const WCHAR*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using HANDLE = void*;
+using INT = int;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPWSTR = WCHAR*;
+using LPBOOL = BOOL*;
+using HWND = void*;
+using HINSTANCE = void*;
+using errno_t = int;
 
 // Guarded because other C libraries (glib) define them the same way.
 #ifndef TRUE

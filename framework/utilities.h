@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers the whole plug-in shares: the host's message box under the
+// reader's title, local time stamps, and temporary file names, file checks
+// and file URLs on the UNO runtime's file functions. Paths are system
+// paths; none of these keeps state between calls.
+
+#include <rtl/ustring.hxx>
+#include <sal/types.h>
+
+// Win32 MessageBox flags that the plug-in passes.
+constexpr sal_uInt32 MB_OK = 0x0;
+constexpr sal_uInt32 MB_YESNOCANCEL = 0x3;
+constexpr sal_uInt32 MB_ICONERROR = 0x10;
+constexpr sal_uInt32 MB_ICONQUESTION = 0x20;
+constexpr sal_uInt32 MB_ICONWARNING = 0x30;
+
+// Shows the host's modal message box titled "Orvik Reader" and returns the
+// MessageBoxResult of the button pressed. Needs the loaded module object;
+// a host without the MessageBox service makes it throw DeploymentException.
+sal_uInt32 ShowMessageBox(const rtl::OUString& strText, sal_uInt32 nButtons, sal_uInt32 nIcon);
+
+// The local time as "YYYY-MM-DD hh:mm:ss".
+rtl::OUString FormatLocalTime();
+
+// The size of FormatString's buffer, terminating NUL included.
+constexpr int kFormatBufferSize = 128;
+
+// printf-style formatting (the C library's wide printf conventions) into
+// a caller's buffer of kFormatBufferSize UTF-16 units. A result that does
+// not fit leaves the buffer empty.
+void FormatString(sal_Unicode* pszBuffer, const sal_Unicode* pszFormat, ...);
+
+// Whether the file can be opened for reading; false at once for "".
+bool FileExists(const rtl::OUString& strPath);
+
+// A path in the temporary folder under a name unique when it is made (the
+// file is not kept), with `strExtension` (no dot) as its extension; "tmp"
+// in any case keeps the runtime's own name. False, with strPath
+// unchanged, when no name could be made.
+bool MakeTempFilePath(rtl::OUString& strPath, const rtl::OUString& strExtension);
+
+// The file URL of a system path; empty when it cannot be converted.
+rtl::OUString SystemPathToFileUrl(const rtl::OUString& strPath);

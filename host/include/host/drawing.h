@@ -1,0 +1,179 @@
+#pragma once
+// The host's drawing services on cairo: bitmap surfaces, drawing contexts,
+// bitmap sources and frames, and the PNG encoder. Coordinates handed to a
+// drawing context are in units of 1/96 inch; a surface's resolution turns
+// them into pixels.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+#include <cppuhelper/implbase1.hxx>
+
+#include <Orvik/Korvanta/Com/System/Drawing/XBitmapSurface.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/XDrawingContext.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/Imaging/XBitmapFrame.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/Imaging/XPngBitmapEncoder.hpp>
+
+#include "host/host.h"
+
+namespace host {
+
+namespace draw = Orvik::Korvanta::Com::System::Drawing;
+namespace imaging = Orvik::Korvanta::Com::System::Drawing::Imaging;
+
+struct CairoSurfaceDeleter
+{
+    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
+};
+struct CairoDeleter
+{
+    void operator()(cairo_t* p) const { cairo_destroy(p); }
+};
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// A fully transparent ARGB32 image; a side of 0 is allowed.
+CairoSurfacePtr MakeImage(int width, int height);
+
+// Every surface of this host draws through cairo. A drawing context
+// scales its units (1/96 inch) to the surface's pixels.
+class HostSurface
+{
+public:
+    virtual cairo_surface_t* cairoSurface() = 0;
+    virtual double pixelsPerInchX() const = 0;
+    virtual double pixelsPerInchY() const = 0;
+
+protected:
+    ~HostSurface() = default;
+};
+
+// The host surface behind a UNO surface object; null for a foreign one.
+HostSurface* AsHostSurface(const Reference<XInterface>& xSurface);
+
+// One call made on a drawing context, for checks.
+struct DrawCall
+{
+    std::string name;
+    std::vector<double> args;
+};
+using DrawTrace = std::vector<DrawCall>;
+
+// An image in memory: ARGB32 pixels at a resolution.
+class BitmapSurface : public cppu::WeakImplHelper1<draw::XBitmapSurface>, public HostSurface
+{
+public:
+    BitmapSurface(int width, int height, double ppiX, double ppiY);
+
+    Reference<imaging::XBitmapSource> SAL_CALL toBitmapSource() override;
+
+    cairo_surface_t* cairoSurface() override { return m_image.get(); }
+    double pixelsPerInchX() const override { return m_ppiX; }
+    double pixelsPerInchY() const override { return m_ppiY; }
+
+private:
+    CairoSurfacePtr m_image;
+    double m_ppiX;
+    double m_ppiY;
+};
+
+// Pixels that a bitmap source or frame hands to an encoder.
+class HostBitmap
+{
+public:
+    // The image (shared, not copied): the caller must not draw on it.
+    virtual cairo_surface_t* image() const = 0;
+
+protected:
+    ~HostBitmap() = default;
+};
+
+HostBitmap* AsHostBitmap(const Reference<XInterface>& xBitmap);
+
+// A snapshot of a surface's pixels at the time it was taken.
+class BitmapSource : public cppu::WeakImplHelper1<imaging::XBitmapSource>, public HostBitmap
+{
+public:
+    explicit BitmapSource(cairo_surface_t* pixels);
+    cairo_surface_t* image() const override { return m_image.get(); }
+
+private:
+    CairoSurfacePtr m_image;
+};
+
+class BitmapFrame : public cppu::WeakImplHelper1<imaging::XBitmapFrame>, public HostBitmap
+{
+public:
+    explicit BitmapFrame(const Reference<imaging::XBitmapSource>& xSource);
+    cairo_surface_t* image() const override { return m_pSource->image(); }
+
+private:
+    Reference<imaging::XBitmapSource> m_xSource;
+    HostBitmap* m_pSource;
+};
+
+// Draws on a host surface, or, for the host's own paints, on a cairo
+// context that it borrows until detach().
+class DrawingContext : public cppu::WeakImplHelper1<draw::XDrawingContext>
+{
+public:
+    explicit DrawingContext(const Reference<draw::XDrawingSurface>& xSurface);
+    DrawingContext(cairo_t* borrowed, DrawTrace* trace);
+    ~DrawingContext() override;
+
+    double SAL_CALL getLineWidth() override;
+    void SAL_CALL setLineWidth(double fWidth) override;
+    void SAL_CALL resetLineDash() override;
+    void SAL_CALL setSourceRgb(double fRed, double fGreen, double fBlue) override;
+    void SAL_CALL setSourceRgba(double fRed, double fGreen, double fBlue, double fAlpha) override;
+    void SAL_CALL translate(double fX, double fY) override;
+    void SAL_CALL rotate(double fDegrees) override;
+    void SAL_CALL rectangle(const Orvik::Korvanta::Com::System::Geometry::Rect& rcRect) override;
+    void SAL_CALL stroke() override;
+    void SAL_CALL paint() override;
+
+    // The cairo context; null once a borrowed one was given back.
+    cairo_t* cairo() const { return m_cr; }
+    // Gives a borrowed context back; later calls raise.
+    void detach();
+    // The calls made so far, when the context was made with a trace.
+    const DrawTrace& trace() const { return m_ownTrace; }
+
+private:
+    cairo_t* live(const char* call);
+    void record(const char* name, std::vector<double> args);
+
+    Reference<draw::XDrawingSurface> m_xSurface;
+    CairoPtr m_owned;
+    cairo_t* m_cr = nullptr;
+    DrawTrace* m_pTrace = nullptr;
+    DrawTrace m_ownTrace;
+};
+
+// The cairo context behind a UNO drawing context; null for a foreign or
+// detached one.
+cairo_t* CairoOf(const Reference<draw::XDrawingContext>& xContext);
+
+// Encodes the first of its frames; writes only new files.
+class PngBitmapEncoder : public cppu::WeakImplHelper1<imaging::XPngBitmapEncoder>
+{
+public:
+    void SAL_CALL appendFrame(const Reference<imaging::XBitmapFrame>& xFrame) override;
+    void SAL_CALL removeFrame(const Reference<imaging::XBitmapFrame>& xFrame) override;
+    // False, and no file, for a URL that is no absolute file URL, no frame, an image
+    // with a side of 0, or a path where a file or link already is.
+    sal_Bool SAL_CALL saveToFile(const rtl::OUString& strFileUrl) override;
+
+    std::size_t frameCount() const { return m_frames.size(); }
+
+private:
+    std::vector<Reference<imaging::XBitmapFrame>> m_frames;
+};
+
+// Writes an image to a new PNG file; false (and no file left) on failure
+// or when something is already at path.
+bool WriteNewPngFile(cairo_surface_t* image, const std::string& path);
+
+} // namespace host

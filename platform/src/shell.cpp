@@ -1,0 +1,117 @@
+#include "platform/shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <mutex>
+#include <optional>
+
+#include "platform/utf8.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::mutex g_handlerMutex;
+ShellExecuteHandler g_handler;
+
+std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
+
+bool EqualsIgnoreAsciiCase(const std::u16string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i) {
+        char16_t x = a[i];
+        char16_t y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+std::optional<std::string> FindInPath(const std::string& program) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string::npos) return std::nullopt;
+        start = end + 1;
+    }
+}
+
+// Starts `program url` in a session of its own through a short-lived
+// intermediate child, so the program is never our child and needs no
+// waiting. Only async-signal-safe calls happen after fork.
+bool SpawnDetached(const std::string& program, const std::string& url) {
+    std::string arg0 = program;
+    std::string arg1 = url;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setsid();
+        const pid_t grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, STDIN_FILENO);
+        close_range(3, ~0U, 0);
+        execve(argv[0], argv, environ);
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+HINSTANCE OpenInBrowser(const ShellExecuteCall& call) {
+    const bool open = call.operation.empty() || EqualsIgnoreAsciiCase(call.operation, "open");
+    if (!open || !EqualsIgnoreAsciiCase(call.file, "iexplore.exe") || call.parameters.empty())
+        return ShellExecuteError(SE_ERR_NOASSOC);
+    const auto url = toUtf8(call.parameters);
+    if (!url) return ShellExecuteError(SE_ERR_NOASSOC);
+    const auto program = FindInPath("xdg-open");
+    if (!program) {
+        std::cerr << "xdg-open is not installed; no browser was started for " << *url << "\n";
+        return ShellExecuteError(ERROR_FILE_NOT_FOUND);
+    }
+    return SpawnDetached(*program, *url) ? ShellExecuteStarted() : ShellExecuteError(ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
+
+ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler) {
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    ShellExecuteHandler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+}  // namespace platform
+
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand) {
+    platform::ShellExecuteCall call{owner, platform::Text(operation), platform::Text(file),
+                                    platform::Text(parameters), platform::Text(directory), showCommand};
+    platform::ShellExecuteHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(platform::g_handlerMutex);
+        handler = platform::g_handler;
+    }
+    return handler ? handler(call) : platform::OpenInBrowser(call);
+}

@@ -1,0 +1,81 @@
+#include "platform/wide_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/utf8.h"
+
+namespace platform {
+
+std::optional<std::string> FileSystemPath(LPCWSTR path) {
+    if (path == nullptr) return std::nullopt;
+    return toUtf8(path);
+}
+
+}  // namespace platform
+
+namespace {
+
+struct OpenMode {
+    int flags = 0;
+    const char* stdioMode = nullptr;
+};
+
+std::optional<OpenMode> ParseMode(LPCWSTR mode) {
+    if (mode == nullptr) return std::nullopt;
+    OpenMode parsed;
+    const char16_t access = mode[0];
+    bool plus = false, exclusive = false, binaryOrText = false;
+    for (LPCWSTR c = mode + (access ? 1 : 0); *c; ++c) {
+        if (*c == u'+' && !plus) plus = true;
+        else if ((*c == u'b' || *c == u't') && !binaryOrText) binaryOrText = true;
+        else if (*c == u'x' && access == u'w' && !exclusive) exclusive = true;
+        else return std::nullopt;
+    }
+    switch (access) {
+    case u'r':
+        parsed.flags = plus ? O_RDWR : O_RDONLY;
+        parsed.stdioMode = plus ? "r+" : "r";
+        break;
+    case u'w':
+        parsed.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        parsed.stdioMode = plus ? "w+" : "w";
+        break;
+    case u'a':
+        parsed.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        parsed.stdioMode = plus ? "a+" : "a";
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (exclusive) parsed.flags |= O_EXCL | O_NOFOLLOW;
+    parsed.flags |= O_CLOEXEC;
+    return parsed;
+}
+
+}  // namespace
+
+errno_t _wfopen_s(FILE** file, LPCWSTR path, LPCWSTR mode) {
+    if (file == nullptr) return EINVAL;
+    *file = nullptr;
+    const auto parsed = ParseMode(mode);
+    const auto bytes = platform::FileSystemPath(path);
+    if (!parsed || !bytes) return EINVAL;
+    const int fd = open(bytes->c_str(), parsed->flags, 0666);
+    if (fd < 0) return errno;
+    FILE* stream = fdopen(fd, parsed->stdioMode);
+    if (stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    *file = stream;
+    return 0;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+    const auto bytes = platform::FileSystemPath(path);
+    return bytes && unlink(bytes->c_str()) == 0 ? TRUE : FALSE;
+}

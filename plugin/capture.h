@@ -1,0 +1,21 @@
+#pragma once
+// Capture of a selected page region: rendered by the host into a PNG file
+// in the temporary folder, and the formula search on that file.
+
+#include <com/sun/star/uno/Reference.hxx>
+#include <rtl/ustring.hxx>
+
+#include <Orvik/Korvanta/Com/Document/XDocPage.hpp>
+#include <Orvik/Korvanta/Com/System/Geometry/Rect.hpp>
+
+// Renders the block region (page units, not negative) of the page at the
+// screen's resolution onto white into a new PNG file, and sets path to its
+// system path. Leaves path unchanged when no temporary name or no active
+// document is to be had; path may name no file when the host wrote none.
+void RenderRegionToPngFile(const css::uno::Reference<Orvik::Korvanta::Com::Document::XDocPage>& page,
+                           const Orvik::Korvanta::Com::System::Geometry::Rect& region, double rotation,
+                           rtl::OUString& path);
+
+// Searches the formula in the PNG file at path; a failure goes to the
+// reader's log and to the user.
+void RunSearch(const rtl::OUString& path);

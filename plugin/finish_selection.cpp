@@ -1,0 +1,171 @@
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <osl/file.h>
+
+#include <Orvik/Korvanta/Com/Document/DocPageRegion.hpp>
+#include <Orvik/Korvanta/Com/Document/DocPageRenderRequest.hpp>
+#include <Orvik/Korvanta/Com/Presentation/Windows/MessageBoxResult.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/BitmapSurface.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/DrawingContext.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/Imaging/BitmapFrame.hpp>
+#include <Orvik/Korvanta/Com/System/Drawing/Imaging/PngBitmapEncoder.hpp>
+#include <Orvik/Korvanta/Com/System/SystemInformation.hpp>
+#include <Orvik/Reader/XReader.hpp>
+#include <platform/wide_file.h>
+
+#include "framework/geometry.h"
+#include "framework/host_service.h"
+#include "framework/module_functions.h"
+#include "framework/utilities.h"
+#include "plugin/capture.h"
+#include "plugin/host_access.h"
+#include "plugin/recog_tool.h"
+#include "search/formula_search.h"
+
+using namespace Orvik::Korvanta::Com;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using System::Geometry::Point;
+using System::Geometry::Rect;
+using rtl::OUString;
+
+namespace {
+
+const sal_uInt32 kQuestionId = 113;
+const sal_uInt32 kNoImageId = 114;
+const sal_uInt32 kSearchFailedId = 115;
+// A selection needs a side longer than this (page units) to be searched.
+const double kMinSelectionSide = 2;
+const double kUnitsPerInch = 96;
+
+bool WithinTolerance(const Point& point, const Point& press)
+{
+    return press.X - kGeometryTolerance <= point.X && point.X <= press.X + kGeometryTolerance
+        && press.Y - kGeometryTolerance <= point.Y && point.Y <= press.Y + kGeometryTolerance;
+}
+
+LPCWSTR WidePath(const OUString& path) { return reinterpret_cast<LPCWSTR>(path.getStr()); }
+
+} // namespace
+
+void CQuilletMgr::FinishSelection(System::Input::MouseButtonEventArgs& args)
+{
+    if (m_nClickCount < 1)
+        return;
+    if (m_nClickCount == 1 && WithinTolerance(args.Position, m_ptPress))
+        return;
+    args.IsHandled = true;
+
+    Reference<Document::XDocView> xSourceView(args.Source, UNO_QUERY);
+    if (!xSourceView.is() || m_nSelectionPage == -1)
+        return;
+    Reference<Document::XDocPage> xPage = xSourceView->getPage(m_nSelectionPage);
+    if (!xPage.is())
+        return;
+    Rect rcNormal = m_rcSelection;
+    NormalizeRect(rcNormal);
+
+    Reference<Document::XDocView> xView = GetActiveDocView();
+    if (!xView.is())
+    {
+        args.IsHandled = false;
+        return;
+    }
+    const Point ptView = xView->transformPointFromScreen(args.Position);
+    Reference<Document::XDocPage> xHit(xView->hitTestAtPoint(ptView, cppu::UnoType<Document::XDocPage>::get()),
+                                       UNO_QUERY);
+    if (!xHit.is())
+        return; // released off the pages: the selection stays open
+
+    const Document::DocPageRegion region(m_nSelectionPage, m_rcSelection);
+    xView->select(Any(region));
+    xView->flashSelection();
+
+    if (IsDefinitelyLess(kMinSelectionSide, rcNormal.Width) || IsDefinitelyLess(kMinSelectionSide, rcNormal.Height))
+    {
+        if (ShowMessageBox(LoadResourceString(kQuestionId), MB_YESNOCANCEL, MB_ICONQUESTION)
+            == static_cast<sal_uInt32>(Presentation::Windows::MessageBoxResult_YES))
+        {
+            OUString strPath;
+            const double rotation = xView->getPageRotation();
+            RenderRegionToPngFile(xPage, rcNormal, rotation, strPath);
+            if (FileExists(strPath))
+            {
+                RunSearch(strPath);
+                DeleteFileW(WidePath(strPath));
+            }
+            else
+                ShowMessageBox(LoadResourceString(kNoImageId), MB_OK, MB_ICONERROR);
+        }
+    }
+
+    m_nClickCount = 0;
+    m_bSelecting = false;
+    m_rcSelection = Rect(0, 0, 0, 0);
+    DetachOverlay();
+    xView->deselect(Any(region));
+}
+
+void RenderRegionToPngFile(const Reference<Document::XDocPage>& page, const Rect& region, double rotation,
+                           OUString& path)
+{
+    OUString strTempPath;
+    if (!MakeTempFilePath(strTempPath, "tmp"))
+        return;
+    const sal_Int32 nPageIndex = page->getPageIndex();
+    Reference<Document::XDocument> xDocument = GetActiveDocument();
+    if (!xDocument.is())
+        return;
+
+    const Reference<css::uno::XComponentContext> xContext = GetModule()->getComponentContext();
+    const double fPageScale = page->getPageScale();
+    Reference<System::XSystemInformation> xSystem = System::SystemInformation::get(xContext);
+    const double ppiX = xSystem->getPrimaryScreenPixelsPerInchX();
+    const double ppiY = xSystem->getPrimaryScreenPixelsPerInchY();
+    // Page units are 1/96 inch at scale 1; adding 0.5 before the
+    // truncation rounds halves up.
+    const sal_Int32 nWidth = static_cast<sal_Int32>(region.Width * fPageScale / kUnitsPerInch * ppiX + 0.5);
+    const sal_Int32 nHeight = static_cast<sal_Int32>(region.Height * fPageScale / kUnitsPerInch * ppiY + 0.5);
+
+    Reference<System::Drawing::XBitmapSurface> xSurface = System::CreateHostService<System::Drawing::BitmapSurface>(
+        xContext, System::Drawing::PixelFormat_ARGB32, nWidth, nHeight, ppiX, ppiY);
+    Reference<System::Drawing::XDrawingContext> xDrawing =
+        System::CreateHostService<System::Drawing::DrawingContext>(
+            xContext, Reference<System::Drawing::XDrawingSurface>(xSurface.get()));
+    xDrawing->setSourceRgb(1, 1, 1);
+    xDrawing->paint();
+
+    Document::DocPageRenderRequest request;
+    request.RenderContext = xDrawing;
+    request.RenderInfo.PageIndex = nPageIndex;
+    request.RenderInfo.PageBlock = region;
+    request.RenderInfo.PageScale = fPageScale;
+    request.RenderInfo.PageRotation = rotation;
+    request.RenderInfo.SmoothImage = true;
+    request.RenderInfo.SmoothGraph = true;
+    request.RenderInfo.SmoothText = true;
+    xDocument->renderPage(request);
+
+    Reference<System::Drawing::Imaging::XBitmapSource> xBitmap = xSurface->toBitmapSource();
+    Reference<System::Drawing::Imaging::XPngBitmapEncoder> xEncoder =
+        System::CreateHostService<System::Drawing::Imaging::PngBitmapEncoder>(xContext);
+    Reference<System::Drawing::Imaging::XBitmapFrame> xFrame =
+        System::CreateHostService<System::Drawing::Imaging::BitmapFrame>(xContext, xBitmap);
+    xEncoder->appendFrame(xFrame);
+    OUString strUrl;
+    osl_getFileURLFromSystemPath(strTempPath.pData, &strUrl.pData);
+    xEncoder->saveToFile(strUrl);
+    xEncoder->removeFrame(xFrame);
+    path = strTempPath;
+}
+
+void RunSearch(const OUString& path)
+{
+    CQuilletSearch search;
+    if (search.Search(WidePath(path)) == 0)
+        return;
+    Reference<Orvik::Reader::XReader> xReader(GetApplication(), UNO_QUERY);
+    if (xReader.is())
+        xReader->log(2, 0, "Quillet", search.GetErrorMessage());
+    ShowMessageBox(LoadResourceString(kSearchFailedId), MB_OK, MB_ICONWARNING);
+}

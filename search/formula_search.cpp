@@ -1,0 +1,280 @@
+#include "search/formula_search.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <curl/curl.h>
+#include <rapidjson/document.h>
+
+#include <platform/code_page.h>
+#include <platform/settings.h>
+#include <platform/shell.h>
+#include <platform/wide_file.h>
+
+#include "framework/utilities.h"
+#include "search/transfer_error.h"
+
+using rtl::OString;
+using rtl::OUString;
+
+namespace {
+
+struct FileCloser
+{
+    void operator()(FILE* pFile) const { std::fclose(pFile); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+struct EasyCleanup
+{
+    void operator()(CURL* pCurl) const { curl_easy_cleanup(pCurl); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+
+struct MimeFree
+{
+    void operator()(curl_mime* pMime) const { curl_mime_free(pMime); }
+};
+using MimeHandle = std::unique_ptr<curl_mime, MimeFree>;
+
+// libcurl's global state for the length of one upload.
+class CurlGlobal
+{
+public:
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_ALL); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+    CurlGlobal(const CurlGlobal&) = delete;
+    CurlGlobal& operator=(const CurlGlobal&) = delete;
+};
+
+LPCWSTR Wide(const OUString& strText) { return reinterpret_cast<LPCWSTR>(strText.getStr()); }
+
+OUString FromWide(const std::u16string& text) { return OUString(reinterpret_cast<const sal_Unicode*>(text.c_str())); }
+
+// UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string ToUtf8(LPCWSTR pszText)
+{
+    if (pszText == nullptr)
+        return std::string();
+    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, pszText, -1, nullptr, 0, nullptr, nullptr);
+    if (nBytes <= 0)
+        return std::string();
+    std::string text(nBytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, pszText, -1, text.data(), nBytes, nullptr, nullptr);
+    text.resize(nBytes - 1);
+    return text;
+}
+
+// The formula's bytes are UTF-8 when they are valid UTF-8, as JSON text
+// should be; older answers come in code page 936. Bytes invalid in both
+// are replaced.
+OUString DecodeFormula(const char* pszBytes)
+{
+    const struct
+    {
+        UINT nCodePage;
+        DWORD nFlags;
+    } kReadings[] = {{CP_UTF8, MB_ERR_INVALID_CHARS}, {CP_GBK, 0}};
+    for (const auto& reading : kReadings)
+    {
+        const int nUnits = MultiByteToWideChar(reading.nCodePage, reading.nFlags, pszBytes, -1, nullptr, 0);
+        if (nUnits <= 0)
+            continue;
+        std::u16string text(nUnits, u'\0');
+        if (MultiByteToWideChar(reading.nCodePage, reading.nFlags, pszBytes, -1, text.data(), nUnits) == nUnits)
+            return FromWide(text);
+    }
+    return OUString();
+}
+
+CURLcode BuildForm(curl_mime* pForm, const std::string& imagePath)
+{
+    curl_mimepart* pPart = curl_mime_addpart(pForm);
+    if (pPart == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode code = curl_mime_name(pPart, "reqformat");
+    if (code == CURLE_OK)
+        code = curl_mime_data(pPart, "plain", CURL_ZERO_TERMINATED);
+    if (code != CURLE_OK)
+        return code;
+
+    pPart = curl_mime_addpart(pForm);
+    if (pPart == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    code = curl_mime_name(pPart, "file");
+    if (code == CURLE_OK)
+        code = curl_mime_filedata(pPart, imagePath.c_str());
+    // An unreadable image is left for the transfer to report, once it has
+    // reached the service, as a read error.
+    return code == CURLE_READ_ERROR ? CURLE_OK : code;
+}
+
+CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std::string& uploadUrl,
+                    const platform::FormulaSearchSettings& settings)
+{
+    CURLcode code = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (code == CURLE_OK)
+            code = curl_easy_setopt(pCurl, option, value);
+    };
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_URL, uploadUrl.c_str());
+    set(CURLOPT_MIMEPOST, pForm);
+    set(CURLOPT_WRITEFUNCTION, &CQuilletSearch::WriteResponseData);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswerFile));
+    // A dead, silent or trickling service must not hold the host's UI
+    // thread for ever.
+    if (!settings.caFile.empty())
+        set(CURLOPT_CAINFO, settings.caFile.c_str());
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    set(CURLOPT_LOW_SPEED_LIMIT, settings.stallBytesPerSecond);
+    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTime.count()));
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferCap.count()));
+    return code;
+}
+
+OUString SearchPageUrl(const std::string& baseUrl, const OUString& strFormula)
+{
+    const OString formula = rtl::OUStringToOString(strFormula, RTL_TEXTENCODING_UTF8);
+    std::unique_ptr<char, decltype(&curl_free)> escaped(curl_easy_escape(nullptr, formula.getStr(), formula.getLength()),
+                                                        &curl_free);
+    if (!escaped)
+        throw std::bad_alloc();
+    const std::string url = baseUrl + "/Home/Search" + "?latex='" + escaped.get() + "'&pageIndex=1";
+    return OUString(url.c_str(), url.size(), RTL_TEXTENCODING_UTF8);
+}
+
+} // namespace
+
+CQuilletSearch::CQuilletSearch() {}
+
+CQuilletSearch::~CQuilletSearch() {}
+
+OUString CQuilletSearch::GetErrorMessage() const { return m_strErrorMessage; }
+
+int CQuilletSearch::Search(LPCWSTR pszImagePath)
+{
+    OUString strAnswerPath;
+    MakeTempFilePath(strAnswerPath, "json");
+    const LPCWSTR pszAnswerPath = Wide(strAnswerPath);
+
+    m_bAnswerFileCreated = false;
+    if (UploadImage(pszAnswerPath, pszImagePath) != 0)
+    {
+        if (m_bAnswerFileCreated && FileExists(strAnswerPath))
+            DeleteFileW(pszAnswerPath);
+        return -1;
+    }
+
+    char* pszText = nullptr;
+    const long nSize = ReadWholeFile(pszAnswerPath, &pszText);
+    DeleteFileW(pszAnswerPath);
+    if (nSize == 0 || pszText == nullptr)
+    {
+        delete[] pszText;
+        std::printf("Failed to read input or empty input: %s\n", ToUtf8(pszAnswerPath).c_str());
+        std::fflush(stdout);
+        return -1;
+    }
+
+    OUString strFormula;
+    const int nParsed = ParseLatexAnswer(pszText, strFormula);
+    delete[] pszText;
+    if (nParsed != 0)
+        return -1;
+
+    const OUString strUrl = SearchPageUrl(platform::GetFormulaSearchSettings().serviceBaseUrl, strFormula);
+    ShellExecuteW(nullptr, u"open", u"iexplore.exe", Wide(strUrl), nullptr, SW_SHOWMAXIMIZED);
+    return 0;
+}
+
+int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
+{
+    // Created exclusively: the temporary folder is shared, and a file or
+    // link planted at the name must neither receive the answer nor be
+    // taken for ours.
+    FILE* pRawFile = nullptr;
+    if (_wfopen_s(&pRawFile, pszAnswerPath, u"wx") != 0 || pRawFile == nullptr)
+    {
+        std::fprintf(stderr, "fopen file error:%s\n", ToUtf8(pszAnswerPath).c_str());
+        return -1;
+    }
+    m_bAnswerFileCreated = true;
+    FileHandle answerFile(pRawFile);
+
+    CurlGlobal curlGlobal;
+    EasyHandle curl(curl_easy_init());
+    if (!curl)
+    {
+        std::fprintf(stderr, "curl init failed\n");
+        answerFile.reset();
+        return -1;
+    }
+
+    // libcurl opens the image itself, by its file-system name.
+    const std::string imagePath = platform::FileSystemPath(pszImagePath).value_or(std::string());
+    const platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
+    const std::string uploadUrl = settings.serviceBaseUrl + "/API/ImageSearch";
+
+    MimeHandle form(curl_mime_init(curl.get()));
+    CURLcode code = form ? BuildForm(form.get(), imagePath) : CURLE_OUT_OF_MEMORY;
+    if (code == CURLE_OK)
+        code = SetOptions(curl.get(), form.get(), answerFile.get(), uploadUrl, settings);
+    if (code == CURLE_OK)
+        code = curl_easy_perform(curl.get());
+
+    form.reset();
+    answerFile.reset();
+
+    int nResult = 0;
+    if (code != CURLE_OK)
+    {
+        nResult = -1;
+        m_strErrorMessage = TransferErrorText(code);
+    }
+    curl.reset();
+    return nResult;
+}
+
+size_t CQuilletSearch::WriteResponseData(char* pData, size_t nSize, size_t nCount, void* file)
+{
+    std::fwrite(pData, nSize, nCount, static_cast<FILE*>(file));
+    return nSize * nCount;
+}
+
+long CQuilletSearch::ReadWholeFile(LPCWSTR pszPath, char** ppText)
+{
+    FILE* pRawFile = nullptr;
+    if (_wfopen_s(&pRawFile, pszPath, u"rb") != 0 || pRawFile == nullptr)
+        return 0;
+    FileHandle file(pRawFile);
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return 0;
+    const long nSize = std::ftell(file.get());
+    if (nSize < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return 0;
+    char* pszText = new char[nSize + 1];
+    const size_t nRead = std::fread(pszText, 1, static_cast<size_t>(nSize), file.get());
+    pszText[nRead] = '\0';
+    *ppText = pszText;
+    return static_cast<long>(nRead);
+}
+
+int CQuilletSearch::ParseLatexAnswer(const char* pszJson, OUString& strFormula)
+{
+    if (pszJson == nullptr)
+        return -1;
+    rapidjson::Document document;
+    document.Parse(pszJson);
+    if (document.HasParseError() || !document.IsObject())
+        return -1;
+    const auto member = document.FindMember("jaxLatex");
+    if (member == document.MemberEnd() || !member->value.IsString())
+        return -1;
+    // Up to the first NUL, as a C string ends.
+    strFormula = DecodeFormula(member->value.GetString());
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "service/formula_service.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "certificates.h"
+
+namespace service {
+namespace {
+
+constexpr size_t kLongestUpload = 32 * 1024 * 1024;
+constexpr size_t kMostParts = 16;
+// A stalled answer ends by itself after this, should nobody stop it.
+constexpr std::chrono::minutes kLongestStall{5};
+constexpr std::chrono::seconds kLongestStart{10};
+const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+// What is wrong with an upload's form; empty when nothing is.
+std::string FormProblem(const ReceivedUpload& upload)
+{
+    if (upload.contentType.rfind("multipart/form-data", 0) != 0)
+        return "the request is no multipart form";
+    if (upload.parts.size() != 2)
+        return "the form has " + std::to_string(upload.parts.size()) + " parts, not 2";
+    const ReceivedPart& format = upload.parts[0];
+    if (format.name != "reqformat" || format.data != "plain" || !format.filename.empty())
+        return "the first part is not reqformat=plain";
+    const ReceivedPart& file = upload.parts[1];
+    if (file.name != "file" || file.filename.empty())
+        return "the second part is not a file named \"file\"";
+    if (file.data.compare(0, sizeof kPngSignature - 1, kPngSignature) != 0)
+        return "the file is no PNG image";
+    return std::string();
+}
+
+std::string HtmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+Answer Answer::Latex(const std::string& latex)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("jaxLatex");
+    writer.String(latex.data(), static_cast<rapidjson::SizeType>(latex.size()));
+    writer.EndObject();
+    return Raw(buffer.GetString());
+}
+
+Answer Answer::Raw(std::string body, int status, std::string contentType)
+{
+    Answer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    answer.contentType = std::move(contentType);
+    return answer;
+}
+
+struct FormulaService::State
+{
+    explicit State(ServiceOptions options)
+        : options(std::move(options)),
+          server(certificates.serverCertificateFile().c_str(), certificates.serverKeyFile().c_str()),
+          answer(this->options.answer)
+    {
+    }
+
+    // Waits for `duration`; false when the service stops meanwhile.
+    template <class Duration> bool pause(Duration duration)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return !wake.wait_for(lock, duration, [this] { return stopping; });
+    }
+
+    void handleUpload(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader);
+    void handleSearch(const httplib::Request& request, httplib::Response& response);
+    void send(const Answer& answer, httplib::Response& response);
+
+    ServiceOptions options;
+    TestCertificates certificates;
+    httplib::SSLServer server;
+    std::thread thread;
+    int port = -1;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    Answer answer;
+    std::vector<ReceivedUpload> uploads;
+    std::vector<ReceivedSearch> searches;
+};
+
+void FormulaService::State::handleUpload(const httplib::Request& request, httplib::Response& response,
+                                         const httplib::ContentReader& reader)
+{
+    ReceivedUpload upload;
+    upload.contentType = request.get_header_value("Content-Type");
+    bool read = false;
+    if (request.is_multipart_form_data())
+        read = reader(
+            [&](const httplib::MultipartFormData& part) {
+                upload.parts.push_back(ReceivedPart{part.name, part.filename, part.content_type, std::string()});
+                return upload.parts.size() <= kMostParts;
+            },
+            [&](const char* data, size_t length) {
+                upload.parts.back().data.append(data, length);
+                return true;
+            });
+    else
+        read = reader([](const char*, size_t) { return true; });
+    upload.problem = read ? FormProblem(upload) : "the form could not be read";
+
+    Answer current;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        uploads.push_back(upload);
+        current = answer;
+    }
+    if (!upload.problem.empty())
+    {
+        response.status = 400;
+        response.set_content(upload.problem + "\n", "text/plain");
+        return;
+    }
+    send(current, response);
+}
+
+void FormulaService::State::send(const Answer& current, httplib::Response& response)
+{
+    if (!pause(current.delay))
+    {
+        response.status = 503;
+        return;
+    }
+    response.status = current.status;
+    if (!current.stallAfter && current.trickleInterval.count() == 0)
+    {
+        response.set_content(current.body, current.contentType.c_str());
+        return;
+    }
+    auto body = std::make_shared<const std::string>(current.body);
+    response.set_content_provider(
+        body->size(), current.contentType.c_str(),
+        [this, body, current](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (current.stallAfter && offset >= *current.stallAfter)
+            {
+                pause(kLongestStall);
+                return false;
+            }
+            size_t count = length;
+            if (current.stallAfter)
+                count = std::min(count, *current.stallAfter - offset);
+            if (current.trickleInterval.count() > 0)
+            {
+                if (!pause(current.trickleInterval))
+                    return false;
+                count = std::min<size_t>(count, 1);
+            }
+            return sink.write(body->data() + offset, count);
+        });
+}
+
+void FormulaService::State::handleSearch(const httplib::Request& request, httplib::Response& response)
+{
+    ReceivedSearch search{request.target, request.get_param_value("latex")};
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        searches.push_back(search);
+    }
+    response.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Formula search</title></head>\n"
+                         "<body><h1>Formula search</h1><p>latex: <code>" +
+                             HtmlEscaped(search.latex) + "</code></p></body></html>\n",
+                         "text/html; charset=utf-8");
+}
+
+FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_unique<State>(std::move(options)))
+{
+    State& state = *m_state;
+    if (!state.server.is_valid())
+        throw std::runtime_error("the formula service's TLS set-up failed");
+    state.server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    state.server.set_payload_max_length(kLongestUpload);
+    state.server.set_read_timeout(5, 0);
+    state.server.set_write_timeout(5, 0);
+    state.server.set_keep_alive_timeout(1);
+    state.server.Post("/API/ImageSearch", [&state](const httplib::Request& request, httplib::Response& response,
+                                                   const httplib::ContentReader& reader) {
+        state.handleUpload(request, response, reader);
+    });
+    state.server.Get("/Home/Search", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.handleSearch(request, response);
+    });
+
+    const std::string& host = state.options.host;
+    state.port = state.options.port == 0 ? state.server.bind_to_any_port(host)
+                                         : (state.server.bind_to_port(host, state.options.port) ? state.options.port : -1);
+    if (state.port <= 0)
+        throw std::runtime_error("the formula service cannot listen on " + host + ":" +
+                                 std::to_string(state.options.port));
+
+    state.thread = std::thread([&state] {
+        // A client that hangs up must not kill the process: writes to it
+        // fail instead. The server's worker threads inherit this.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        state.server.listen_after_bind();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kLongestStart;
+    while (!state.server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!state.server.is_running())
+    {
+        state.server.stop();
+        state.thread.join();
+        throw std::runtime_error("the formula service did not start");
+    }
+}
+
+FormulaService::~FormulaService() { stop(); }
+
+void FormulaService::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->wake.notify_all();
+    m_state->server.stop();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+}
+
+int FormulaService::port() const { return m_state->port; }
+
+std::string FormulaService::baseUrl() const
+{
+    return "https://" + m_state->options.host + ":" + std::to_string(m_state->port);
+}
+
+std::string FormulaService::caFile() const { return m_state->certificates.caFile(); }
+
+void FormulaService::setAnswer(Answer answer)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->answer = std::move(answer);
+}
+
+std::vector<ReceivedUpload> FormulaService::uploads() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->uploads;
+}
+
+std::vector<ReceivedSearch> FormulaService::searches() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->searches;
+}
+
+} // namespace service

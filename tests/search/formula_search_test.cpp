@@ -1,0 +1,278 @@
+// CQuilletSearch against the stand-in formula service: the road to the
+// browser, the request as the service receives it, the answers that fail,
+// and the failed transfers with their texts.
+
+#include <functional>
+
+#include <curl/curl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "search/service_search_fixture.h"
+
+namespace {
+
+using namespace search_testing;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Fetches a URL from the service, as the browser would.
+long Fetch(const std::string& url, const std::string& caFile)
+{
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return status;
+}
+
+struct FormulaCase
+{
+    const char* name;
+    std::string answerBody; // what the service sends
+    std::string encoded;    // the formula as the browser's URL carries it
+    std::string formula;    // the formula as the service's search page reads it back
+};
+
+class FormulaToBrowser : public ServiceSearchTest, public ::testing::WithParamInterface<FormulaCase>
+{
+};
+
+TEST_P(FormulaToBrowser, OpensTheSearchPageWithThePercentEncodedFormula)
+{
+    m_service.setAnswer(service::Answer::Raw(GetParam().answerBody));
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.error, "");
+    ASSERT_EQ(m_browser.size(), 1u);
+    const platform::ShellExecuteCall& call = m_browser[0];
+    EXPECT_EQ(call.owner, nullptr);
+    EXPECT_EQ(U8(call.operation), "open");
+    EXPECT_EQ(U8(call.file), "iexplore.exe");
+    EXPECT_EQ(U8(call.parameters), pageUrl(GetParam().encoded));
+    EXPECT_EQ(U8(call.directory), "");
+    EXPECT_EQ(call.showCommand, SW_SHOWMAXIMIZED);
+
+    // The service reads the formula back from the URL unchanged.
+    ASSERT_EQ(Fetch(U8(call.parameters), m_service.caFile()), 200);
+    ASSERT_EQ(m_service.searches().size(), 1u);
+    EXPECT_EQ(m_service.searches()[0].latex, "'" + GetParam().formula + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FormulaToBrowser,
+    ::testing::Values(
+        FormulaCase{"Square", R"({"jaxLatex": "x^2"})", "x%5E2", "x^2"},
+        FormulaCase{"Empty", R"({"jaxLatex": ""})", "", ""},
+        FormulaCase{"Punctuation", R"({"jaxLatex": "\\frac{a b}{c'd} & e"})",
+                    "%5Cfrac%7Ba%20b%7D%7Bc%27d%7D%20%26%20e", "\\frac{a b}{c'd} & e"},
+        FormulaCase{"Unreserved", R"({"jaxLatex": "a-b.c_d~e9"})", "a-b.c_d~e9", "a-b.c_d~e9"},
+        FormulaCase{"PlusAndPercent", R"({"jaxLatex": "1+1=2%"})", "1%2B1%3D2%25", "1+1=2%"},
+        FormulaCase{"NonAsciiUtf8", "{\"jaxLatex\": \"\xC3\xA9\xE6\x95\xB0\"}", "%C3%A9%E6%95%B0",
+                    "\xC3\xA9\xE6\x95\xB0"},
+        FormulaCase{"CodePage936Bytes", "{\"jaxLatex\": \"\xCA\xFD\xD1\xA7\"}", "%E6%95%B0%E5%AD%A6",
+                    "\xE6\x95\xB0\xE5\xAD\xA6"},
+        FormulaCase{"InvalidBytesReplaced", "{\"jaxLatex\": \"a\xFF\"}", "a%EF%BF%BD", "a\xEF\xBF\xBD"},
+        FormulaCase{"OtherMembersIgnored", R"({"id": 7, "jaxLatex": "y", "jaxLatex2": "z"})", "y", "y"}),
+    [](const ::testing::TestParamInfo<FormulaCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceSearchTest, PostsReqformatThenTheImageFile)
+{
+    ASSERT_EQ(search().result, 0);
+
+    const auto uploads = m_service.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    const service::ReceivedUpload& upload = uploads[0];
+    EXPECT_EQ(upload.problem, "");
+    EXPECT_THAT(upload.contentType, StartsWith("multipart/form-data; boundary="));
+    ASSERT_EQ(upload.parts.size(), 2u);
+    EXPECT_EQ(upload.parts[0].name, "reqformat");
+    EXPECT_EQ(upload.parts[0].filename, "");
+    EXPECT_EQ(upload.parts[0].contentType, "");
+    EXPECT_EQ(upload.parts[0].data, "plain");
+    EXPECT_EQ(upload.parts[1].name, "file");
+    EXPECT_EQ(upload.parts[1].filename, "\xE5\xBC\x8F 1.png");
+    EXPECT_EQ(upload.parts[1].data, PngBytes());
+}
+
+TEST_F(ServiceSearchTest, AnHttpErrorStatusIsNoTransferFailure)
+{
+    m_service.setAnswer(service::Answer::Raw(R"({"jaxLatex": "y"})", 500));
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.error, "");
+    ASSERT_EQ(m_browser.size(), 1u);
+    EXPECT_EQ(U8(m_browser[0].parameters), pageUrl("y"));
+}
+
+TEST_F(ServiceSearchTest, TheSettingIsReadAtEachSearch)
+{
+    ASSERT_EQ(search().result, 0);
+    service::FormulaService other;
+    changeSettings([&](platform::FormulaSearchSettings& settings) {
+        settings.serviceBaseUrl = other.baseUrl();
+        settings.caFile = other.caFile();
+    });
+
+    ASSERT_EQ(search().result, 0);
+
+    EXPECT_EQ(m_service.uploads().size(), 1u);
+    EXPECT_EQ(other.uploads().size(), 1u);
+    ASSERT_EQ(m_browser.size(), 2u);
+    EXPECT_THAT(U8(m_browser[1].parameters), StartsWith(other.baseUrl() + "/Home/Search?"));
+}
+
+struct BadAnswerCase
+{
+    const char* name;
+    service::Answer answer;
+};
+
+class BadAnswer : public ServiceSearchTest, public ::testing::WithParamInterface<BadAnswerCase>
+{
+};
+
+TEST_P(BadAnswer, FailsWithoutAnErrorTextOrBrowser)
+{
+    m_service.setAnswer(GetParam().answer);
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(m_browser.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BadAnswer,
+    ::testing::Values(
+        BadAnswerCase{"NoJaxLatex", service::Answer::Raw(R"({"latex": "x^2"})")},
+        BadAnswerCase{"JaxLatexNumber", service::Answer::Raw(R"({"jaxLatex": 2})")},
+        BadAnswerCase{"JaxLatexNull", service::Answer::Raw(R"({"jaxLatex": null})")},
+        BadAnswerCase{"ArrayRoot", service::Answer::Raw(R"(["x^2"])")},
+        BadAnswerCase{"SecondValue", service::Answer::Raw(R"({"jaxLatex": "x"} {"jaxLatex": "y"})")},
+        BadAnswerCase{"NotJson", service::Answer::Raw("jaxLatex=x^2", 200, "text/plain")},
+        BadAnswerCase{"HtmlErrorPage",
+                      service::Answer::Raw("<html><body>Internal error</body></html>", 500, "text/html")}),
+    [](const ::testing::TestParamInfo<BadAnswerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceSearchTest, AnEmptyBodyIsReportedOnStandardOutput)
+{
+    m_service.setAnswer(service::Answer::Raw(""));
+
+    ::testing::internal::CaptureStdout();
+    const SearchOutcome outcome = search();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_THAT(printed, StartsWith("Failed to read input or empty input: " + m_temp.path() + "/"));
+    EXPECT_THAT(printed, ::testing::EndsWith(".json\n"));
+}
+
+TEST_F(ServiceSearchTest, NoAnswerPathMeansTheOpenDiagnostic)
+{
+    // No temporary folder: no answer path can be made.
+    ScopedEnv missing("TMPDIR", m_temp.path() + "/missing");
+
+    ::testing::internal::CaptureStderr();
+    const SearchOutcome outcome = search();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(printed, "fopen file error:\n");
+    EXPECT_TRUE(m_service.uploads().empty());
+}
+
+// Failed transfers: each leaves the text for libcurl's code, and no
+// answer file.
+struct TransferFailureCase
+{
+    const char* name;
+    std::function<void(ServiceSearchTest&)> arrange;
+    std::string error;
+};
+
+class TransferFailure : public ServiceSearchTest, public ::testing::WithParamInterface<TransferFailureCase>
+{
+};
+
+TEST_P(TransferFailure, GivesTheTextForTheCode)
+{
+    GetParam().arrange(*this);
+
+    const SearchOutcome outcome = search(m_image);
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, GetParam().error);
+    EXPECT_TRUE(m_browser.empty());
+}
+
+const std::string kPerformFailed = "imageSearch Fail,curl_easy_perform() fail:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, TransferFailure,
+    ::testing::Values(
+        TransferFailureCase{"UnsupportedProtocol",
+                            [](ServiceSearchTest& t) {
+                                t.changeSettings([](auto& s) { s.serviceBaseUrl = "gopher2://127.0.0.1:1"; });
+                            },
+                            "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE7\x9A\x84\xE5\x8D\x8F\xE8\xAE\xAE,\xE7\x94\xB1URL"
+                            "\xE7\x9A\x84\xE5\xA4\xB4\xE9\x83\xA8\xE6\x8C\x87\xE5\xAE\x9A\n"},
+        TransferFailureCase{"ConnectionRefused",
+                            [](ServiceSearchTest& t) {
+                                const std::string url = "https://127.0.0.1:" + std::to_string(t.m_refusingPort.port());
+                                t.changeSettings([&](auto& s) { s.serviceBaseUrl = url; });
+                            },
+                            "\xE4\xB8\x8D\xE8\x83\xBD\xE8\xBF\x9E\xE6\x8E\xA5\xE5\x88\xB0remote\xE4\xB8\xBB\xE6\x9C\xBA"
+                            "\xE6\x88\x96\xE8\x80\x85\xE4\xBB\xA3\xE7\x90\x86\n"},
+        TransferFailureCase{"ImageMissing",
+                            [](ServiceSearchTest& t) { t.m_image = t.m_images.path() + "/missing.png"; },
+                            "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n"},
+        TransferFailureCase{"UntrustedCertificate",
+                            [](ServiceSearchTest& t) { t.changeSettings([](auto& s) { s.caFile = ""; }); },
+                            kPerformFailed + "SSL peer certificate or SSH remote key was not OK"},
+        TransferFailureCase{"HostNotInCertificate",
+                            [](ServiceSearchTest& t) {
+                                // 127.0.0.2 is loopback too, but the certificate does not name it.
+                                service::ServiceOptions options;
+                                options.host = "127.0.0.2";
+                                t.m_otherService = std::make_unique<service::FormulaService>(options);
+                                t.changeSettings([&](auto& s) { s.serviceBaseUrl = t.m_otherService->baseUrl(); });
+                            },
+                            kPerformFailed + "SSL peer certificate or SSH remote key was not OK"},
+        TransferFailureCase{"StalledAnswer",
+                            [](ServiceSearchTest& t) {
+                                service::Answer answer = service::Answer::Latex("x^2");
+                                answer.stallAfter = 3;
+                                t.m_service.setAnswer(answer);
+                            },
+                            kPerformFailed + "Timeout was reached"},
+        TransferFailureCase{"SilentService",
+                            [](ServiceSearchTest& t) {
+                                service::Answer answer = service::Answer::Latex("x^2");
+                                answer.delay = std::chrono::minutes(5);
+                                t.m_service.setAnswer(answer);
+                            },
+                            kPerformFailed + "Timeout was reached"},
+        TransferFailureCase{"TricklePastTheCap",
+                            [](ServiceSearchTest& t) {
+                                // Fast enough not to stall, too long for the cap.
+                                service::Answer answer = service::Answer::Latex(std::string(200, 'x'));
+                                answer.trickleInterval = std::chrono::milliseconds(100);
+                                t.m_service.setAnswer(answer);
+                                t.changeSettings([](auto& s) { s.transferCap = std::chrono::seconds(2); });
+                            },
+                            kPerformFailed + "Timeout was reached"}),
+    [](const ::testing::TestParamInfo<TransferFailureCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,159 @@
+// The utilities on the UNO runtime's file functions: temporary names,
+// file checks, file URLs, and the time stamp with its formatting.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/utilities.h"
+#include "search/test_files.h"
+
+namespace {
+
+using namespace search_testing;
+using rtl::OUString;
+
+class TempFilePath : public ::testing::Test
+{
+protected:
+    // A folder name with a space, non-ASCII letters and a dot.
+    TempFolder m_temp{"t\xC3\xA9mp \xE6\x95\xB0.d"};
+    ScopedEnv m_tmpdir{"TMPDIR", m_temp.path()};
+};
+
+TEST_F(TempFilePath, GivesAFreeNameInTheTemporaryFolderWithTheExtension)
+{
+    OUString strPath;
+    ASSERT_TRUE(MakeTempFilePath(strPath, "json"));
+
+    const std::filesystem::path path(U8(strPath));
+    EXPECT_EQ(path.parent_path().string(), m_temp.path());
+    EXPECT_EQ(path.extension().string(), ".json");
+    EXPECT_FALSE(path.stem().string().empty());
+    EXPECT_THAT(path.stem().string(), ::testing::Not(::testing::HasSubstr(".")));
+    EXPECT_TRUE(m_temp.entries().empty()) << "the name's file was left behind";
+}
+
+TEST_F(TempFilePath, NamesDiffer)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i)
+    {
+        OUString strPath;
+        ASSERT_TRUE(MakeTempFilePath(strPath, "png"));
+        names.insert(U8(strPath));
+    }
+    EXPECT_EQ(names.size(), 20u);
+}
+
+TEST_F(TempFilePath, TmpInAnyCaseKeepsTheRuntimesName)
+{
+    for (const char* extension : {"tmp", "TMP", "Tmp"})
+    {
+        OUString strPath;
+        ASSERT_TRUE(MakeTempFilePath(strPath, OUString::createFromAscii(extension)));
+        const std::filesystem::path path(U8(strPath));
+        EXPECT_EQ(path.parent_path().string(), m_temp.path());
+        EXPECT_NE(path.extension().string(), std::string(".") + extension) << "the runtime's name was changed";
+    }
+    EXPECT_TRUE(m_temp.entries().empty());
+}
+
+TEST_F(TempFilePath, FailureLeavesThePathAsItWas)
+{
+    ScopedEnv missing("TMPDIR", m_temp.path() + "/missing");
+    OUString strPath = "unchanged";
+
+    EXPECT_FALSE(MakeTempFilePath(strPath, "json"));
+    EXPECT_EQ(U8(strPath), "unchanged");
+}
+
+TEST(FileExists, OnlyForAFileThatOpensForReading)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/\xE5\x9B\xBE 1.png";
+    WriteFile(path, "x");
+
+    EXPECT_FALSE(FileExists(OUString()));
+    EXPECT_FALSE(FileExists(OU(folder.path() + "/missing.png")));
+    EXPECT_FALSE(FileExists("relative.png"));
+    EXPECT_TRUE(FileExists(OU(path)));
+}
+
+TEST(FileExists, LeavesTheFileClosed)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/file";
+    WriteFile(path, "x");
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = openFiles();
+
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(FileExists(OU(path)));
+
+    EXPECT_EQ(openFiles(), before);
+}
+
+TEST(SystemPathToFileUrl, EscapesWhatAUrlMust)
+{
+    EXPECT_EQ(U8(SystemPathToFileUrl(OU("/tmp/a b/\xC3\xA4.png"))), "file:///tmp/a%20b/%C3%A4.png");
+}
+
+std::string Format(const char16_t* format, int a, int b, int c, int d, int e, int f)
+{
+    sal_Unicode buffer[kFormatBufferSize];
+    for (auto& unit : buffer)
+        unit = 'x';
+    FormatString(buffer, reinterpret_cast<const sal_Unicode*>(format), a, b, c, d, e, f);
+    return U8(OUString(buffer));
+}
+
+TEST(FormatString, WritesTheFormatIntoTheBuffer)
+{
+    EXPECT_EQ(Format(u"%04d-%02d-%02d %02d:%02d:%02d", 2026, 1, 2, 3, 4, 5), "2026-01-02 03:04:05");
+    EXPECT_EQ(Format(u"\u5E74 %d \U0001D11E%d%d%d%d%d", 1, 2, 3, 4, 5, 6), "\xE5\xB9\xB4 1 \xF0\x9D\x84\x9E" "23456");
+}
+
+TEST(FormatString, ATextThatDoesNotFitLeavesTheBufferEmpty)
+{
+    const std::u16string fits(127 - 6, u'a');
+    const std::u16string tooLong(128 - 6, u'a');
+    EXPECT_EQ(Format((fits + u"%d%d%d%d%d%d").c_str(), 1, 2, 3, 4, 5, 6).size(), 127u);
+    EXPECT_EQ(Format((tooLong + u"%d%d%d%d%d%d").c_str(), 1, 2, 3, 4, 5, 6), "");
+}
+
+TEST(FormatLocalTime, IsTheLocalTimePadded)
+{
+    // Fourteen hours east of UTC: a stamp in UTC would differ in its hour or day.
+    auto zone = std::make_unique<ScopedEnv>("TZ", "ORV-14");
+    tzset();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const time_t now = time(nullptr);
+        const std::string stamp = U8(FormatLocalTime());
+        if (time(nullptr) != now)
+            continue; // the second turned meanwhile
+        tm local{};
+        localtime_r(&now, &local);
+        char expected[32];
+        strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &local);
+        EXPECT_EQ(stamp, expected);
+        EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+        break;
+    }
+    zone.reset();
+    tzset();
+}
+
+} // namespace
