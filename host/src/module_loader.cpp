@@ -32,7 +32,12 @@ LoadedModule::~LoadedModule()
 {
     m_host.releaseEventHandlers();
     m_xPlugin.clear();
+#ifndef __SANITIZE_ADDRESS__
     dlclose(m_handle);
+#else
+    // The UNO runtime keeps type data that the module's own statics point
+    // to; once the file is unmapped the leak checker would count it lost.
+#endif
 }
 
 void LoadedModule::load() { m_xPlugin->load(m_host.context()); }

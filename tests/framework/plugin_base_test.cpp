@@ -4,6 +4,7 @@
 
 #include "framework/plugin_base.h"
 #include "host/application.h"
+#include "support/intended_leak.h"
 #include "support/module_fixture.h"
 
 namespace {
@@ -77,7 +78,12 @@ TEST(PluginBase, SecondLoadTakesTheNewContextAndRegistersAgain)
     auto xFirstBundle = module.plugin()->getResourceBundle();
 
     host::Host other(host::HostOptions{});
-    module.plugin()->load(other.context());
+    {
+        // The first load's menu object and manager stay behind, as the
+        // host's delegates still point at them.
+        testing_support::IntendedLeakScope leak;
+        module.plugin()->load(other.context());
+    }
 
     EXPECT_EQ(other.context().get(), module.plugin()->getComponentContext().get());
     EXPECT_EQ(1u, other.part<host::ApplicationState>().registeredModules.size());
