@@ -74,16 +74,14 @@ TEST(PluginBase, LoadSetsContextNameRegistrationAndBundle)
 TEST(PluginBase, SecondLoadTakesTheNewContextAndRegistersAgain)
 {
     ModuleInHost module;
+    host::Host other(host::HostOptions{});
+    // The first load's menu object and manager stay behind when the second
+    // load replaces them, as the host's delegates still point at them.
+    testing_support::IntendedLeakScope leak;
     module.load();
     auto xFirstBundle = module.plugin()->getResourceBundle();
 
-    host::Host other(host::HostOptions{});
-    {
-        // The first load's menu object and manager stay behind, as the
-        // host's delegates still point at them.
-        testing_support::IntendedLeakScope leak;
-        module.plugin()->load(other.context());
-    }
+    module.plugin()->load(other.context());
 
     EXPECT_EQ(other.context().get(), module.plugin()->getComponentContext().get());
     EXPECT_EQ(1u, other.part<host::ApplicationState>().registeredModules.size());
