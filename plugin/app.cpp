@@ -59,8 +59,10 @@ void CTarvenixApp::OnLoad()
 
     m_xAppBundle->merge(CreateHostService<Resource::ResourceBundle>(m_xContext, OUString(kLanguageLibraryChs)));
 
+    // A host without an application object counts as the single-language
+    // edition; the wiring then finds nothing to attach to.
     Reference<XApplication> xApplication = GetApplication();
-    if (IsMultiLanguageEdition(xApplication->getName()))
+    if (xApplication.is() && IsMultiLanguageEdition(xApplication->getName()))
     {
         for (const char* pLibrary : kMultiLanguageLibraries)
             m_xAppBundle->merge(CreateHostService<Resource::ResourceBundle>(m_xContext, OUString::createFromAscii(pLibrary)));

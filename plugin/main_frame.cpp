@@ -38,6 +38,9 @@ void AddHandler(const Reference<XEvent>& xEvent, const Reference<XDelegate>& xHa
 
 void CTarvenixApp::AttachMainFrame(const Reference<XApplication>& xApplication)
 {
+    // No application object: neither a reader nor a main window.
+    if (!xApplication.is())
+        return;
     const Reference<XMultiFrame> xFrame(xApplication->getMainWindow(), UNO_QUERY);
     const Reference<Orvik::Reader::XReader> xReader(xApplication, UNO_QUERY);
     if (!xReader.is() || !xFrame.is())

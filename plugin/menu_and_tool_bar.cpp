@@ -43,26 +43,26 @@ const double kToolBarIconSize = 24.0;
 
 Reference<Resource::XResourceBundle> AppBundle() { return g_pTarvenixApp->GetAppBundle(); }
 
+Reference<Resource::XResource> StringResource(sal_uInt32 nId) { return AppBundle()->getResourceById(nId); }
+
 // Ties one text attribute of a control to a string resource; the binding
 // lives on through the control's CultureChanged. Without memory for the
-// accessor that text is left out.
-template <class I>
+// accessor that text is left out, and its resource is not fetched.
+template <class I, class FetchResource>
 void BindText(const Reference<I>& xControl, OUString (SAL_CALL I::*pfnGet)(),
-              void (SAL_CALL I::*pfnSet)(const OUString&), const Reference<Resource::XResource>& xResource)
+              void (SAL_CALL I::*pfnSet)(const OUString&), FetchResource fetchResource)
 {
     const Reference<Data::XAttributeAccessor> xAccessor =
         Data::MakeAttributeAccessor(WeakReference<I>(xControl), pfnGet, pfnSet);
     if (xAccessor.is())
-        Data::CreateBinding(xAccessor, xResource);
+        Data::CreateBinding(xAccessor, fetchResource());
 }
-
-Reference<Resource::XResource> StringResource(sal_uInt32 nId) { return AppBundle()->getResourceById(nId); }
 
 template <class I> void BindCaptionTooltipDescription(const Reference<I>& xControl, sal_uInt32 nCaption, sal_uInt32 nTip)
 {
-    BindText(xControl, &I::getCaption, &I::setCaption, StringResource(nCaption));
-    BindText(xControl, &I::getTooltip, &I::setTooltip, StringResource(nTip));
-    BindText(xControl, &I::getDescription, &I::setDescription, StringResource(nTip));
+    BindText(xControl, &I::getCaption, &I::setCaption, [=] { return StringResource(nCaption); });
+    BindText(xControl, &I::getTooltip, &I::setTooltip, [=] { return StringResource(nTip); });
+    BindText(xControl, &I::getDescription, &I::setDescription, [=] { return StringResource(nTip); });
 }
 
 // The tool icon at the size nearest to size; the control keeps no icon
@@ -135,7 +135,7 @@ void CMenuAndToolBar::CreateToolBar(const Reference<XMultiFrame>& xMainWindow)
     if (!xToolBar.is())
         return;
     const Reference<Resource::XResource> xCaption = StringResource(IDS_TOOLBAR_CAPTION);
-    BindText(xToolBar, &XToolBar::getCaption, &XToolBar::setCaption, xCaption);
+    BindText(xToolBar, &XToolBar::getCaption, &XToolBar::setCaption, [&] { return xCaption; });
     xToolBar->setCaptionResource(xCaption);
     CreateToolBarButton(xToolBar);
 }

@@ -1,5 +1,7 @@
 #include "host/main_window.h"
 
+#include <atomic>
+
 #include <Orvik/Korvanta/Com/Presentation/Windows/FrameActivatedEventArgs.hpp>
 #include <Orvik/Korvanta/Com/System/AttributeChangedEventArgs.hpp>
 
@@ -7,25 +9,40 @@
 
 namespace host {
 
+namespace {
+
+// Window handles are 32-bit values on the host's platform; each main
+// window gets its own, below 2^31 so that the 32-bit form keeps it.
+HWND NewWindowHandle()
+{
+    static std::atomic<uintptr_t> next{0x00020010};
+    return reinterpret_cast<HWND>(next.fetch_add(0x10));
+}
+
+} // namespace
+
 MainWindow::MainWindow(Host& host)
-    : m_host(host), m_xFrameActivated(new BubbleEvent), m_xEnterFullScreen(new Event),
+    : m_host(host), m_hWnd(NewWindowHandle()), m_xFrameActivated(new BubbleEvent), m_xEnterFullScreen(new Event),
       m_xQuitFullScreen(new Event), m_xCurrentUserToolChanged(new Event)
 {
 }
 
 ocs::UnderlyingHandle SAL_CALL MainWindow::getUnderlyingHandle()
 {
-    return ocs::UnderlyingHandle(ocs::UnderlyingType_WIN32_HWND, reinterpret_cast<sal_uInt64>(this));
+    return ocs::UnderlyingHandle(ocs::UnderlyingType_WIN32_HWND, reinterpret_cast<uintptr_t>(m_hWnd));
 }
 
-Reference<tools::XToolBar> SAL_CALL MainWindow::addToolBar(const rtl::OUString& strCaption, tools::ToolBarLeftTag,
-                                                           tools::ToolBarStyle)
+Reference<tools::XToolBar> SAL_CALL MainWindow::addToolBar(const rtl::OUString& strCaption,
+                                                           tools::ToolBarLeftTag nLeftTag, tools::ToolBarStyle nStyle)
 {
     if (!m_toolBarMaker)
         return Reference<tools::XToolBar>();
     Reference<tools::XToolBar> xToolBar = m_toolBarMaker(strCaption);
     if (xToolBar.is())
+    {
         m_toolBars.push_back(xToolBar);
+        m_toolBarPlacements.push_back(ToolBarPlacement{nLeftTag, nStyle});
+    }
     return xToolBar;
 }
 

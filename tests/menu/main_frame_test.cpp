@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <Orvik/Korvanta/Com/Document/DocTemplateManager.hpp>
 
 #include "host/application.h"
@@ -7,6 +9,7 @@
 #include "host/documents.h"
 #include "host/main_window.h"
 #include "host/viewer_entry.h"
+#include "menu/host_stand_ins.h"
 #include "menu/plugin_controls.h"
 #include "plugin/recog_tool.h"
 
@@ -75,6 +78,71 @@ INSTANTIATE_TEST_SUITE_P(Readers, Wiring,
                                          ReaderCase{"PrintingAFile", false, true, false, false},
                                          ReaderCase{"EmbeddedAndPrinting", true, true, false, false}),
                          [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+// Hosts that offer no reader or no multi-frame main window.
+struct UnwiredCase
+{
+    const char* name;
+    std::function<void(host::ApplicationState&)> arrange;
+};
+
+TEST(MainFrame, WithoutReaderOrMultiFrameNothingIsReadMadeOrSubscribed)
+{
+    const UnwiredCase cases[] = {
+        {"no application", [](host::ApplicationState& s) { s.application.clear(); }},
+        {"application that is no reader",
+         [](host::ApplicationState& s) { s.application = new ApplicationOnly(s.application); }},
+        {"no main window", [](host::ApplicationState& s) { s.mainWindowOverride = Reference<win::XTopWindow>(); }},
+        {"main window that is no multi-frame",
+         [](host::ApplicationState& s) { s.mainWindowOverride = Reference<win::XTopWindow>(new PlainWindow); }},
+    };
+    for (const UnwiredCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host::HostOptions options;
+        options.embedding = true; // must not be read
+        ModuleInHost module(options);
+        host::Host& h = module.host();
+        host::MainWindow& window = host::TheMainWindow(h);
+        c.arrange(h.part<host::ApplicationState>());
+
+        module.load();
+
+        EXPECT_FALSE(module.app().m_bEmbedding);
+        EXPECT_EQ(nullptr, module.app().m_pMenuAndToolBar);
+        EXPECT_EQ(nullptr, module.app().m_pQuilletMgr);
+        EXPECT_TRUE(module.app().m_xLog.is()) << "start-up goes on after the wiring";
+        EXPECT_TRUE(host::ToolBars(h).empty());
+        EXPECT_FALSE(FindPluginControls(h).subMenu.is());
+        for (const char* name : kAllTemplates)
+            EXPECT_EQ(0u, h.part<host::DocTemplates>().find(OUString::createFromAscii(name))->docFrameCreatedEvent().handlerCount())
+                << name;
+        EXPECT_EQ(0u, window.frameActivated().handlerCount());
+        EXPECT_EQ(0u, window.currentUserToolChanged().handlerCount());
+        EXPECT_EQ(0u, window.enterFullScreenEvent().handlerCount());
+        EXPECT_EQ(0u, window.quitFullScreenEvent().handlerCount());
+    }
+}
+
+TEST(MainFrame, MainWindowOfNoDocumentViewerGetsNoToolHandlerAndNoBookViewer)
+{
+    ModuleInHost module(MultiLanguageHost());
+    host::Host& h = module.host();
+    host::MainWindow& window = host::TheMainWindow(h);
+    h.part<host::ApplicationState>().mainWindowOverride = Reference<win::XTopWindow>(new MultiFrameOnly(window));
+    module.load();
+
+    ASSERT_NE(nullptr, module.app().m_pQuilletMgr);
+    EXPECT_TRUE(FindPluginControls(h).menuButton.is());
+    EXPECT_EQ(1u, h.part<host::DocTemplates>().find("PDF")->docFrameCreatedEvent().handlerCount());
+    EXPECT_EQ(1u, window.frameActivated().handlerCount());
+    EXPECT_EQ(0u, window.currentUserToolChanged().handlerCount());
+    EXPECT_EQ(1u, window.enterFullScreenEvent().handlerCount());
+    EXPECT_EQ(1u, window.quitFullScreenEvent().handlerCount());
+
+    window.enterFullScreen(Orvik::DocViewer::WindowMode_READINGMODE);
+    EXPECT_TRUE(h.part<host::ViewerEntryLog>().calls.empty());
+}
 
 TEST(MainFrame, EveryTemplateThereGetsTheSameDelegateAndMissingOnesAreSkipped)
 {

@@ -13,6 +13,7 @@
 #include "host/log.h"
 #include "host/main_window.h"
 #include "host/module_loader.h"
+#include "menu/host_stand_ins.h"
 #include "menu/plugin_controls.h"
 #include "plugin/menu_and_tool_bar.h"
 #include "plugin/recog_tool.h"
@@ -78,6 +79,10 @@ TEST_P(MenuInCulture, IsBuiltUnderTheHostMenuWithItsHiddenToolBar)
     EXPECT_EQ(c.menuButton->getID(), c.toolBarButton->getID());
 
     EXPECT_FALSE(c.toolBar->getVisible());
+    const auto& placements = host::TheMainWindow(module.host()).toolBarPlacements();
+    ASSERT_EQ(1u, placements.size());
+    EXPECT_EQ(tools::ToolBarLeftTag_NEWROW, placements[0].leftTag);
+    EXPECT_EQ(tools::ToolBarStyle_TOP, placements[0].style);
     Reference<ocs::XStringable> xCaptionResource(c.toolBar->getCaptionResource(), UNO_QUERY);
     ASSERT_TRUE(xCaptionResource.is());
     EXPECT_EQ(Text(app, 106, "ENU"), xCaptionResource->toStringWithCulture(host::CultureNamed("ENU")));
@@ -319,6 +324,31 @@ TEST(Menu, ClickMakesTheToolCurrentAndLogsOnlyWithADocument)
     EXPECT_EQ("file:///books/sample.pdf", log.records[0].filePath);
     EXPECT_EQ("QuilletRecog", log.records[0].info.strOperType);
     EXPECT_EQ(2u, log.records[0].info.nPage);
+}
+
+TEST(Menu, MainWindowOfNoDocumentViewerKeepsTheToolButTheClickIsStillLogged)
+{
+    ModuleInHost module;
+    host::MainWindow& window = host::TheMainWindow(module.host());
+    module.host().part<host::ApplicationState>().mainWindowOverride =
+        Reference<win::XTopWindow>(new MultiFrameOnly(window));
+    module.load();
+    const PluginControls c = FindPluginControls(module.host());
+    ASSERT_TRUE(c.menuButton.is());
+    host::DocumentSpec spec;
+    spec.pages.resize(1);
+    host::OpenDocument(module.host(), spec);
+    window.setCurrentUserTool(kTool);
+
+    EXPECT_FALSE(c.menuButton->askEnabled(true));
+    EXPECT_FALSE(c.menuButton->askMarked(false)) << "Marked is left as the host passed it";
+    EXPECT_TRUE(c.menuButton->askMarked(true)) << "Marked is left as the host passed it";
+
+    window.setCurrentUserTool("Other");
+    c.menuButton->click();
+    EXPECT_EQ("Other", window.getCurrentUserTool());
+    ASSERT_EQ(1u, module.host().part<host::ActionLog>().records.size());
+    EXPECT_EQ("QuilletRecog", module.host().part<host::ActionLog>().records[0].info.strOperType);
 }
 
 TEST(Menu, DelegatesOverTheMenuObjectAreDisarmedWithTheModule)

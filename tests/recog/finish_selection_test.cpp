@@ -181,6 +181,10 @@ TEST_F(FinishSelection, EarlyReturnsLeaveTheSelectionOpen)
          false, 1},
         {"one corner, released within the tolerance of it",
          [](FinishSelection& t) { return t.releaseAt(Point(5e-8, -5e-8)); }, false, 1},
+        {"one corner, released on the tolerance's bounds",
+         [](FinishSelection& t) { return t.releaseAt(Point(1e-7, -1e-7)); }, false, 1},
+        {"one corner, released on the other bounds",
+         [](FinishSelection& t) { return t.releaseAt(Point(-1e-7, 1e-7)); }, false, 1},
         {"source is no view",
          [](FinishSelection& t) {
              System::Input::MouseButtonEventArgs args;
@@ -226,12 +230,16 @@ TEST_F(FinishSelection, EarlyReturnsLeaveTheSelectionOpen)
     }
 }
 
-TEST_F(FinishSelection, OneCornerReleasedBeyondTheToleranceGoesOn)
+TEST_F(FinishSelection, PastTheEntryTestTheEventIsHandled)
 {
+    // Screen (2e-7, 0) and (0, 0) lie outside the view: off the pages, but
+    // past the entry test, so the event is handled.
     startSelection(Rect(30, 40, 1, 1));
-    // Screen (2e-7, 0) lies outside the view: off the pages, but past the
-    // entry test, so the event is handled.
     EXPECT_TRUE(releaseAt(Point(2e-7, 0)).IsHandled);
+    // With the second corner placed the press position is not looked at.
+    mgr().m_nClickCount = 2;
+    EXPECT_TRUE(releaseAt(Point(0, 0)).IsHandled);
+    EXPECT_EQ(2, mgr().m_nClickCount);
 }
 
 TEST_F(FinishSelection, OnlyASelectionLargerThanTwoUnitsIsAskedFor)
@@ -358,6 +366,22 @@ TEST_F(SearchWithService, UploadsTheRegionAtTheScreenResolutionOnWhite)
     expectBoxes({{113, 3, 0x20}});
     EXPECT_EQ(filesBefore, m_temp.files());
     expectHighlightedAndRemoved(stored);
+}
+
+TEST_F(SearchWithService, RendersAtTheActiveViewsPageRotation)
+{
+    view().setPageRotation(180);
+    boxes().script({kYes});
+    startSelection(Rect(30, 40, 100, 50));
+
+    releaseOn(1, Point(60, 60));
+
+    // Turned about the centre of the 156.25 x 78.125 pixel block, the ink
+    // lies at 93.75 to 125 and 46.875 to 62.5 pixels.
+    const Picture picture = uploadedPicture();
+    ASSERT_EQ(156, picture.width);
+    EXPECT_EQ(0xFF000000u, picture.at(109, 54));
+    EXPECT_EQ(0xFFFFFFFFu, picture.at(46, 23));
 }
 
 TEST_F(SearchWithService, RendersTheRegionOfARealPdf)

@@ -120,6 +120,7 @@ TEST(Geometry, ConstrainToSquare)
     const Point start(10, 10);
     const Rect large(-1000, -1000, 2000, 2000);
     const Rect narrow(0, 0, 30, 100);
+    const Rect low(0, 0, 100, 30);
     const SquareCase cases[] = {
         {{40, 20}, large, {20, 20}},
         {{15, 50}, large, {15, 15}},
@@ -131,6 +132,10 @@ TEST(Geometry, ConstrainToSquare)
         {{10, 10}, large, {10, 10}},
         {{40, 50}, narrow, {30, 30}},
         {{40, -50}, narrow, {20, 0}},
+        // Pulled back over the left edge on the anti-diagonal: (-30, 50) to (0, 20).
+        {{-40, 50}, narrow, {0, 20}},
+        // Pulled back over the bottom edge on the main diagonal: (40, 40) to (30, 30).
+        {{50, 40}, low, {30, 30}},
     };
     for (const auto& c : cases)
     {

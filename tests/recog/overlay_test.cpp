@@ -95,6 +95,25 @@ TEST_F(Overlay, AWidgetTheHostDroppedCountsAsNone)
     EXPECT_FALSE(overlay().is());
 }
 
+// Taken off its page by the host while still alive: there is no page to
+// remove it from, on the way to the next page or when it goes.
+TEST_F(Overlay, AWidgetOffItsPageIsRemovedFromNoPage)
+{
+    mgr().AttachOverlay(page(1));
+    const auto xKeep = overlay();
+    m_frame->view().page(1)->dropChild(xKeep.get());
+    ASSERT_FALSE(xKeep->getParent().is());
+
+    mgr().AttachOverlay(page(2));
+    ASSERT_EQ(1u, widgetsOn(2).size());
+    EXPECT_EQ(xKeep, overlay());
+
+    m_frame->view().page(2)->dropChild(xKeep.get());
+    mgr().DetachOverlay();
+    EXPECT_FALSE(overlay().is());
+    EXPECT_EQ(1, m_frame->view().focusCount());
+}
+
 // The selection is stroked in the page's coordinates, as stored.
 TEST_F(Overlay, DrawsTheSelectionAsStored)
 {

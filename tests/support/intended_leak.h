@@ -17,7 +17,8 @@ public:
     IntendedLeakScope() { __lsan_disable(); }
     ~IntendedLeakScope() { __lsan_enable(); }
 #else
-    IntendedLeakScope() = default;
+    IntendedLeakScope() {}
+    ~IntendedLeakScope() {}
 #endif
     IntendedLeakScope(const IntendedLeakScope&) = delete;
     IntendedLeakScope& operator=(const IntendedLeakScope&) = delete;

@@ -12,6 +12,7 @@
 #include <Orvik/DocViewer/XDocMultiFrame.hpp>
 #include <Orvik/Korvanta/Com/Presentation/Windows/Tools/XMenuBar.hpp>
 #include <Orvik/Korvanta/Com/Presentation/Windows/Tools/XToolBar.hpp>
+#include <platform/win_types.h>
 
 #include "host/events.h"
 #include "host/host.h"
@@ -44,6 +45,9 @@ public:
     Orvik::DocViewer::WindowMode SAL_CALL getFrameWindowMode() override { return m_eWindowMode; }
 
     // Host side.
+    // The window's handle, as its UnderlyingHandle carries it: the window
+    // that owns what the plug-in puts on the clipboard.
+    HWND windowHandle() const { return m_hWnd; }
     // Makes frame the active one and raises FrameActivated from this window.
     void activateFrame(const Reference<win::XFrame>& xFrame);
     void setMenuBar(const Reference<tools::XMenuBar>& xMenuBar) { m_xMenuBar = xMenuBar; }
@@ -52,6 +56,13 @@ public:
         m_toolBarMaker = std::move(maker);
     }
     const std::vector<Reference<tools::XToolBar>>& toolBars() const { return m_toolBars; }
+    // How each tool bar was asked to be placed, in the order they were added.
+    struct ToolBarPlacement
+    {
+        tools::ToolBarLeftTag leftTag;
+        tools::ToolBarStyle style;
+    };
+    const std::vector<ToolBarPlacement>& toolBarPlacements() const { return m_toolBarPlacements; }
     void enterFullScreen(Orvik::DocViewer::WindowMode eMode);
     void quitFullScreen();
     BubbleEvent& frameActivated() { return *m_xFrameActivated; }
@@ -62,6 +73,7 @@ public:
 
 private:
     Host& m_host;
+    HWND m_hWnd;
     rtl::Reference<BubbleEvent> m_xFrameActivated;
     rtl::Reference<Event> m_xEnterFullScreen;
     rtl::Reference<Event> m_xQuitFullScreen;
@@ -70,6 +82,7 @@ private:
     Reference<tools::XMenuBar> m_xMenuBar;
     std::function<Reference<tools::XToolBar>(const rtl::OUString&)> m_toolBarMaker;
     std::vector<Reference<tools::XToolBar>> m_toolBars;
+    std::vector<ToolBarPlacement> m_toolBarPlacements;
     rtl::OUString m_strCurrentUserTool;
     Orvik::DocViewer::WindowMode m_eWindowMode = Orvik::DocViewer::WindowMode_NORMALMODE;
 };
