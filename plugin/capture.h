@@ -1,11 +1,13 @@
 #pragma once
 // Capture of a selected page region: rendered by the host into a PNG file
-// in the temporary folder, and the formula search on that file.
+// in the temporary folder, and the formula search on that file; and the
+// copy of a page area to the clipboard.
 
 #include <com/sun/star/uno/Reference.hxx>
 #include <rtl/ustring.hxx>
 
 #include <Orvik/Korvanta/Com/Document/XDocPage.hpp>
+#include <Orvik/Korvanta/Com/Presentation/XVisual.hpp>
 #include <Orvik/Korvanta/Com/System/Geometry/Rect.hpp>
 
 // Renders the block region (page units, not negative) of the page at the
@@ -19,3 +21,12 @@ void RenderRegionToPngFile(const css::uno::Reference<Orvik::Korvanta::Com::Docum
 // Searches the formula in the PNG file at path; a failure goes to the
 // reader's log and to the user.
 void RunSearch(const rtl::OUString& path);
+
+// Has the host draw the page cell, turned by rotation (degrees), into a
+// screen-compatible bitmap of the region (the cell's coordinates, 1/96
+// inch) and puts the bitmap on the clipboard, owned by the main window.
+// A bitmap with a side of 0 pixels or less is not made and the clipboard
+// is left as it was; so it is when the clipboard cannot be opened.
+void CopyRegionToClipboard(const Orvik::Korvanta::Com::System::Geometry::Rect& region,
+                           const css::uno::Reference<Orvik::Korvanta::Com::Presentation::XVisual>& cell,
+                           const double& rotation);

@@ -39,11 +39,13 @@ void Install(Host& host)
                         return static_cast<cppu::OWeakObject*>(new BitmapSurface(width, height, ppiX, ppiY));
                     });
     host.addService("Orvik.Korvanta.Com.System.Drawing.DrawingContext",
-                    [](Host&, const Sequence<Any>& args) -> Reference<XInterface> {
+                    [](Host& h, const Sequence<Any>& args) -> Reference<XInterface> {
                         Reference<draw::XDrawingSurface> xSurface;
                         if (args.getLength() != 1 || !(args[0] >>= xSurface) || AsHostSurface(xSurface) == nullptr)
                             throw RuntimeException("DrawingContext takes a surface of this host");
-                        return static_cast<cppu::OWeakObject*>(new DrawingContext(xSurface));
+                        auto log = std::make_shared<DrawTrace>();
+                        h.part<DrawingContextLog>().traces.push_back(log);
+                        return static_cast<cppu::OWeakObject*>(new DrawingContext(xSurface, log));
                     });
     host.addService("Orvik.Korvanta.Com.System.Drawing.Imaging.BitmapFrame",
                     [](Host&, const Sequence<Any>& args) -> Reference<XInterface> {
@@ -127,6 +129,13 @@ DrawingContext::DrawingContext(const Reference<draw::XDrawingSurface>& xSurface)
     m_owned.reset(cairo_create(pSurface->cairoSurface()));
     m_cr = m_owned.get();
     cairo_scale(m_cr, pSurface->pixelsPerInchX() / kUnitsPerInch, pSurface->pixelsPerInchY() / kUnitsPerInch);
+}
+
+DrawingContext::DrawingContext(const Reference<draw::XDrawingSurface>& xSurface, std::shared_ptr<DrawTrace> log)
+    : DrawingContext(xSurface)
+{
+    m_log = std::move(log);
+    m_pTrace = m_log.get();
 }
 
 DrawingContext::DrawingContext(cairo_t* borrowed, DrawTrace* trace)

@@ -120,6 +120,8 @@ class DrawingContext : public cppu::WeakImplHelper1<draw::XDrawingContext>
 {
 public:
     explicit DrawingContext(const Reference<draw::XDrawingSurface>& xSurface);
+    // Its calls go into log, which may outlive the context.
+    DrawingContext(const Reference<draw::XDrawingSurface>& xSurface, std::shared_ptr<DrawTrace> log);
     DrawingContext(cairo_t* borrowed, DrawTrace* trace);
     ~DrawingContext() override;
 
@@ -138,8 +140,8 @@ public:
     cairo_t* cairo() const { return m_cr; }
     // Gives a borrowed context back; later calls raise.
     void detach();
-    // The calls made so far, when the context was made with a trace.
-    const DrawTrace& trace() const { return m_ownTrace; }
+    // The calls made so far on this context.
+    const DrawTrace& trace() const { return *m_pTrace; }
 
 private:
     cairo_t* live(const char* call);
@@ -150,6 +152,15 @@ private:
     cairo_t* m_cr = nullptr;
     DrawTrace* m_pTrace = nullptr;
     DrawTrace m_ownTrace;
+    std::shared_ptr<DrawTrace> m_log;
+};
+
+// The calls of every drawing context that the DrawingContext service made,
+// in the order made, kept after the contexts are gone.
+struct DrawingContextLog
+{
+    explicit DrawingContextLog(Host&) {}
+    std::vector<std::shared_ptr<const DrawTrace>> traces;
 };
 
 // The cairo context behind a UNO drawing context; null for a foreign or

@@ -1,0 +1,249 @@
+// The copy of a page area to the clipboard: the bitmap's size at the
+// screen's resolution, the transformation by the page's rotation, the
+// clipboard's owner, and what is left when the copy cannot be made.
+
+#include <cmath>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <com/sun/star/uno/DeploymentException.hpp>
+#include <platform/gdi.h>
+
+#include "host/application.h"
+#include "host/drawing.h"
+#include "host/system_information.h"
+#include "plugin/capture.h"
+#include "selection/selection_fixture.h"
+
+namespace {
+
+using namespace selection_testing;
+using css::uno::Reference;
+using Orvik::Korvanta::Com::Presentation::XVisual;
+
+class ClipboardCopy : public SelectionTest
+{
+public:
+    explicit ClipboardCopy(host::HostOptions options = {}) : SelectionTest(std::move(options)) { ClearClipboard(); }
+
+    Reference<XVisual> cell(int index = 0) { return view().cell(index).visual(); }
+    // The region of a whole page 0 in its cell's coordinates.
+    Rect pageInCell() { return view().page(0)->toAncestor(Rect(0, 0, 400, 300), &view().cell(0)); }
+    const std::vector<std::shared_ptr<const host::DrawTrace>>& traces()
+    {
+        return host().part<host::DrawingContextLog>().traces;
+    }
+};
+
+TEST_F(ClipboardCopy, BitmapIsOnePixelSmallerThanTheRegionAtTheScreensResolution)
+{
+    const struct
+    {
+        double ppi;
+        double width, height;
+        int bitmapWidth, bitmapHeight;
+    } cases[] = {
+        {96, 200, 100, 199, 99},
+        {144, 200, 100, 299, 149},
+        {120, 100, 100, 124, 124}, // 125 pixels
+        {120, 101, 100, 125, 124}, // 126.25 pixels, truncated
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ppi << " ppi, " << c.width << " x " << c.height);
+        host::SetScreenPixelsPerInch(host(), c.ppi, c.ppi);
+        CopyRegionToClipboard(Rect(10, 20, c.width, c.height), cell(), 0.0);
+        const auto bitmap = platform::ReadClipboardBitmap();
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(c.bitmapWidth, bitmap->width);
+        EXPECT_EQ(c.bitmapHeight, bitmap->height);
+        EXPECT_EQ(window().windowHandle(), GetClipboardOwner());
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow());
+    }
+}
+
+TEST_F(ClipboardCopy, RotationTurnsTheBitmapAndPicksTheLastTranslation)
+{
+    using Calls = std::vector<host::DrawCall>;
+    const auto translate = [](double x, double y) { return host::DrawCall{"translate", {x, y}}; };
+    const struct
+    {
+        double rotation;
+        int bitmapWidth, bitmapHeight;
+        std::optional<host::DrawCall> fourth;
+    } cases[] = {
+        {0, 199, 99, translate(-10, -20)},
+        {90, 99, 199, translate(-20, -90)},
+        {180, 199, 99, translate(-190, -80)},
+        {270, 99, 199, translate(-180, -10)},
+        {90.00000005, 99, 199, translate(-20, -90)},
+        {90.0000002, 199, 99, std::nullopt},
+        {45, 199, 99, std::nullopt},
+        {-90, 199, 99, std::nullopt},
+        {360, 199, 99, std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation);
+        const std::size_t before = traces().size();
+        CopyRegionToClipboard(Rect(10, 20, 200, 100), cell(), c.rotation);
+
+        ASSERT_EQ(before + 1, traces().size());
+        Calls expected{translate(10, 20), host::DrawCall{"rotate", {c.rotation}}, translate(-10, -20)};
+        if (c.fourth)
+            expected.push_back(*c.fourth);
+        const Calls& calls = *traces().back();
+        ASSERT_EQ(expected.size(), calls.size());
+        for (std::size_t i = 0; i < calls.size(); ++i)
+        {
+            EXPECT_EQ(expected[i].name, calls[i].name) << i;
+            EXPECT_EQ(expected[i].args, calls[i].args) << i;
+        }
+        const auto bitmap = platform::ReadClipboardBitmap();
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(c.bitmapWidth, bitmap->width);
+        EXPECT_EQ(c.bitmapHeight, bitmap->height);
+    }
+}
+
+// The ink of page 0 lies at (100, 100, 60, 20) page units, 1.25 pixels a
+// unit at 96 ppi: (125, 125) to (200, 150) in the unturned page.
+TEST_F(ClipboardCopy, BitmapShowsThePageTurnedByTheRotation)
+{
+    CopyRegionToClipboard(pageInCell(), cell(), 0.0);
+    auto bitmap = platform::ReadClipboardBitmap();
+    ASSERT_TRUE(bitmap);
+    ASSERT_EQ(499, bitmap->width);
+    ASSERT_EQ(374, bitmap->height);
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 2, 2)); // the paper, not the cell round it
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 120, 137));
+    EXPECT_EQ(kBlack, PixelAt(*bitmap, 127, 137));
+    EXPECT_EQ(kBlack, PixelAt(*bitmap, 197, 127));
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 160, 153));
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 497, 372));
+
+    // A quarter turn clockwise: a unit point (u, v) of the page goes to
+    // (375 - v, u), so the ink lies at (225, 125) to (250, 200).
+    CopyRegionToClipboard(pageInCell(), cell(), 90.0);
+    bitmap = platform::ReadClipboardBitmap();
+    ASSERT_TRUE(bitmap);
+    ASSERT_EQ(374, bitmap->width);
+    ASSERT_EQ(499, bitmap->height);
+    EXPECT_EQ(kBlack, PixelAt(*bitmap, 227, 127));
+    EXPECT_EQ(kBlack, PixelAt(*bitmap, 247, 197));
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 137, 160));
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 2, 2));
+    EXPECT_EQ(kWhite, PixelAt(*bitmap, 372, 497));
+}
+
+// Whatever the copy does not hand to the clipboard is deleted, and the
+// clipboard keeps what it held.
+class ClipboardLeftAlone : public ClipboardCopy
+{
+public:
+    explicit ClipboardLeftAlone(host::HostOptions options = {}) : ClipboardCopy(std::move(options)) {}
+
+    // Another application's bitmap on the clipboard.
+    void SetUp() override
+    {
+        HDC screen = GetDC(nullptr);
+        HBITMAP marker = CreateCompatibleBitmap(screen, 7, 3);
+        ReleaseDC(nullptr, screen);
+        ASSERT_TRUE(OpenClipboard(kOtherWindow));
+        EmptyClipboard();
+        ASSERT_EQ(marker, SetClipboardData(CF_BITMAP, marker));
+        CloseClipboard();
+        m_before = platform::ReadClipboardBitmap();
+        ASSERT_TRUE(m_before);
+        m_objects = platform::LiveGdiObjects();
+        m_traces = traces().size();
+    }
+    void expectLeftAlone()
+    {
+        const auto after = platform::ReadClipboardBitmap();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(m_before->width, after->width);
+        EXPECT_EQ(m_before->pixels, after->pixels);
+        EXPECT_EQ(m_objects.bitmaps, platform::LiveGdiObjects().bitmaps);
+        EXPECT_EQ(m_objects.deviceContexts, platform::LiveGdiObjects().deviceContexts);
+        EXPECT_EQ(kOtherWindow, GetClipboardOwner());
+        EXPECT_EQ(nullptr, GetOpenClipboardWindow());
+    }
+
+    const HWND kOtherWindow = reinterpret_cast<HWND>(uintptr_t(0x7FFE0020));
+
+    std::optional<platform::ClipboardBitmap> m_before;
+    platform::GdiObjectCounts m_objects;
+    std::size_t m_traces = 0;
+};
+
+TEST_F(ClipboardLeftAlone, WhileAnotherWindowHoldsTheClipboard)
+{
+    {
+        platform::ForeignClipboardHold hold;
+        ASSERT_TRUE(hold.held());
+        CopyRegionToClipboard(pageInCell(), cell(), 0.0);
+    }
+    EXPECT_EQ(m_traces + 1, traces().size()); // drawn, then not taken
+    expectLeftAlone();
+}
+
+TEST_F(ClipboardLeftAlone, ForABitmapWithASideOfNoPixels)
+{
+    const struct
+    {
+        Rect region;
+        double rotation;
+    } cases[] = {
+        {Rect(10, 20, 1, 100), 0},     // one pixel wide: a bitmap 0 wide
+        {Rect(10, 20, 200, 1.9), 0},   // truncated to one pixel high
+        {Rect(10, 20, 200, 1), 90},    // turned: the width comes from the height
+        {Rect(10, 20, 0, 0), 0},
+        {Rect(10, 20, -50, 100), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.region.Width << " x " << c.region.Height << " at " << c.rotation);
+        CopyRegionToClipboard(c.region, cell(), c.rotation);
+        EXPECT_EQ(m_traces, traces().size()); // nothing drawn
+        expectLeftAlone();
+    }
+}
+
+TEST_F(ClipboardLeftAlone, WithoutAMainWindow)
+{
+    host().part<host::ApplicationState>().mainWindowOverride = Reference<host::win::XTopWindow>();
+    CopyRegionToClipboard(pageInCell(), cell(), 0.0);
+    expectLeftAlone();
+}
+
+TEST_F(ClipboardLeftAlone, WithoutAPageCell)
+{
+    CopyRegionToClipboard(pageInCell(), Reference<XVisual>(), 0.0);
+    EXPECT_EQ(m_traces, traces().size());
+    expectLeftAlone();
+}
+
+class ClipboardWithoutWin32Surface : public ClipboardLeftAlone
+{
+public:
+    ClipboardWithoutWin32Surface()
+        : ClipboardLeftAlone(WithoutWin32Surface())
+    {
+    }
+    static host::HostOptions WithoutWin32Surface()
+    {
+        host::HostOptions options;
+        options.missing = {"Orvik.Korvanta.Com.System.Drawing.Win32Surface"};
+        return options;
+    }
+};
+
+TEST_F(ClipboardWithoutWin32Surface, RaisesTheDeploymentExceptionAndReleasesEveryGdiObject)
+{
+    EXPECT_THROW(CopyRegionToClipboard(pageInCell(), cell(), 0.0), css::uno::DeploymentException);
+    expectLeftAlone();
+}
+
+} // namespace
