@@ -1,4 +1,5 @@
 #include "framework/utilities.h"
+#include "framework/host_service.h"
 
 #include <cstdarg>
 #include <ctime>
@@ -65,7 +66,8 @@ std::u16string ToUtf16(const wchar_t* pszText)
 sal_uInt32 ShowMessageBox(const OUString& strText, sal_uInt32 nButtons, sal_uInt32 nIcon)
 {
     Reference<XComponentContext> xContext = static_cast<ocs::XModule*>(g_pTarvenixApp)->getComponentContext();
-    Reference<windows::XMessageBox> xMessageBox = windows::MessageBox::create(xContext, nButtons, nIcon);
+    Reference<windows::XMessageBox> xMessageBox =
+        ocs::CreateHostService<windows::MessageBox>(xContext, nButtons, nIcon);
     xContext.clear();
     xMessageBox->setTitle("Orvik Reader");
     xMessageBox->setMessage(strText);

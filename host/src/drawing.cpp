@@ -55,8 +55,8 @@ void Install(Host& host)
                         return static_cast<cppu::OWeakObject*>(new BitmapFrame(xSource));
                     });
     host.addService("Orvik.Korvanta.Com.System.Drawing.Imaging.PngBitmapEncoder",
-                    [](Host&, const Sequence<Any>&) -> Reference<XInterface> {
-                        return static_cast<cppu::OWeakObject*>(new PngBitmapEncoder);
+                    [](Host& h, const Sequence<Any>&) -> Reference<XInterface> {
+                        return static_cast<cppu::OWeakObject*>(new PngBitmapEncoder(&h.part<PngEncodings>()));
                     });
 }
 
@@ -252,7 +252,12 @@ sal_Bool SAL_CALL PngBitmapEncoder::saveToFile(const rtl::OUString& strFileUrl)
     if (osl::FileBase::getSystemPathFromFileURL(strFileUrl, systemPath) != osl::FileBase::E_None)
         return false;
     const rtl::OString path = rtl::OUStringToOString(systemPath, osl_getThreadTextEncoding());
-    return WriteNewPngFile(AsHostBitmap(m_frames.front())->image(), path.getStr());
+    cairo_surface_t* image = AsHostBitmap(m_frames.front())->image();
+    if (!WriteNewPngFile(image, path.getStr()))
+        return false;
+    if (m_pListeners && m_pListeners->onWritten)
+        m_pListeners->onWritten(path.getStr(), image);
+    return true;
 }
 
 bool WriteNewPngFile(cairo_surface_t* image, const std::string& path)

@@ -90,6 +90,8 @@ public:
     sal_uInt32 SAL_CALL showModal() override
     {
         MessageBoxRecord box = m_box;
+        if (m_boxes.onShow)
+            m_boxes.onShow(box);
         if (m_boxes.scripted)
         {
             if (!m_boxes.answers.empty())

@@ -1,66 +1,42 @@
 // orvik-host: the stand-in "Orvik Reader" with the formula plug-in.
-//   orvik-host info    loads the plug-in and prints what the host sees of it
+//   orvik-host [run] [options]   the road of one request (see --help)
+//   orvik-host info              what the host sees of the plug-in
 
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include <com/sun/star/uno/Exception.hpp>
-
-#include "host/application.h"
-#include "host/module_loader.h"
-#include "host/resources.h"
-
-namespace {
-
-std::string Utf8(const rtl::OUString& text) { return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr(); }
-
-int Usage()
-{
-    std::cerr << "usage: orvik-host info\n";
-    return 2;
-}
-
-int Info()
-{
-    host::Host host(host::HostOptions{});
-    std::unique_ptr<host::LoadedModule> module;
-    try
-    {
-        module = std::make_unique<host::LoadedModule>(host, host::PluginModulePath(host));
-        module->load();
-    }
-    catch (const host::ModuleLoadError& e)
-    {
-        std::cerr << "orvik-host: " << e.what() << "\n";
-        return 1;
-    }
-    catch (const css::uno::Exception& e)
-    {
-        std::cerr << "orvik-host: the module failed to load: " << Utf8(e.Message) << "\n";
-        return 1;
-    }
-
-    auto xPlugin = module->plugin();
-    const auto version = xPlugin->getVersion();
-    std::cout << "name: " << Utf8(xPlugin->getName()) << "\n"
-              << "url: " << Utf8(xPlugin->getUrl()) << "\n"
-              << "directory: " << Utf8(xPlugin->getDirectory()) << "\n"
-              << "version: " << version.Major << "." << version.Minor << "." << version.Revision << "."
-              << version.Build << "\n"
-              << "registered: " << host.part<host::ApplicationState>().registeredModules.size() << "\n";
-    auto* pBundle = dynamic_cast<host::ResourceBundle*>(xPlugin->getResourceBundle().get());
-    if (pBundle != nullptr)
-        for (sal_uInt32 id : {104u, 105u, 106u, 107u, 108u, 109u, 113u, 114u, 115u})
-            std::cout << "string " << id << ": " << Utf8(host::BundleString(pBundle->files(), id, "CHS")) << "\n";
-    return 0;
-}
-
-} // namespace
+#include "info.h"
+#include "run.h"
+#include "run_options.h"
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "info") == 0)
-        return Info();
-    return Usage();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "info")
+    {
+        if (args.size() != 1)
+        {
+            std::cerr << "orvik-host: info takes no arguments\n";
+            return 2;
+        }
+        return tool::Info();
+    }
+    if (!args.empty() && args[0] == "run")
+        args.erase(args.begin());
+    try
+    {
+        const tool::RunOptions options = tool::ParseRunOptions(args);
+        if (options.help)
+        {
+            std::cout << tool::kRunUsage;
+            return 0;
+        }
+        return tool::Run(options);
+    }
+    catch (const tool::UsageError& e)
+    {
+        std::cerr << "orvik-host: " << e.what() << " (see orvik-host --help)\n";
+        return 2;
+    }
 }

@@ -95,6 +95,8 @@ HINSTANCE OpenInBrowser(const ShellExecuteCall& call) {
 
 }  // namespace
 
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call) { return OpenInBrowser(call); }
+
 ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler) {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
     ShellExecuteHandler previous = std::move(g_handler);

@@ -38,6 +38,8 @@ struct FormulaCase
     std::string formula;    // the formula as the service's search page reads it back
 };
 
+void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.name; }
+
 class FormulaToBrowser : public ServiceSearchTest, public ::testing::WithParamInterface<FormulaCase>
 {
 };
@@ -136,6 +138,8 @@ struct BadAnswerCase
     service::Answer answer;
 };
 
+void PrintTo(const BadAnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class BadAnswer : public ServiceSearchTest, public ::testing::WithParamInterface<BadAnswerCase>
 {
 };
@@ -201,6 +205,8 @@ struct TransferFailureCase
     std::function<void(ServiceSearchTest&)> arrange;
     std::string error;
 };
+
+void PrintTo(const TransferFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class TransferFailure : public ServiceSearchTest, public ::testing::WithParamInterface<TransferFailureCase>
 {

@@ -26,6 +26,8 @@ struct ParseCase
     std::string formula; // UTF-8; the untouched value on failure
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseLatexAnswer : public ::testing::TestWithParam<ParseCase>
 {
 };

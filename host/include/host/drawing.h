@@ -4,6 +4,7 @@
 // drawing context are in units of 1/96 inch; a surface's resolution turns
 // them into pixels.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,10 +168,20 @@ struct DrawingContextLog
 // detached one.
 cairo_t* CairoOf(const Reference<draw::XDrawingContext>& xContext);
 
+// Who hears of each PNG file the encoder service writes (the path and the
+// image it encoded), for the program to report and keep them.
+struct PngEncodings
+{
+    explicit PngEncodings(Host&) {}
+    std::function<void(const std::string& path, cairo_surface_t* image)> onWritten;
+};
+
 // Encodes the first of its frames; writes only new files.
 class PngBitmapEncoder : public cppu::WeakImplHelper1<imaging::XPngBitmapEncoder>
 {
 public:
+    explicit PngBitmapEncoder(PngEncodings* pListeners = nullptr) : m_pListeners(pListeners) {}
+
     void SAL_CALL appendFrame(const Reference<imaging::XBitmapFrame>& xFrame) override;
     void SAL_CALL removeFrame(const Reference<imaging::XBitmapFrame>& xFrame) override;
     // False, and no file, for a URL that is no absolute file URL, no frame, an image
@@ -180,6 +191,7 @@ public:
     std::size_t frameCount() const { return m_frames.size(); }
 
 private:
+    PngEncodings* m_pListeners;
     std::vector<Reference<imaging::XBitmapFrame>> m_frames;
 };
 

@@ -5,6 +5,7 @@
 // is recorded.
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct MessageBoxes
     bool scripted = false;
     std::deque<sal_uInt32> answers;
     std::vector<MessageBoxRecord> shown;
+    // Told of each box as it opens, before it is answered.
+    std::function<void(const MessageBoxRecord&)> onShow;
 };
 
 // The MessageBoxResult of the first, default button of a box with these

@@ -46,6 +46,10 @@ using ShellExecuteHandler = std::function<HINSTANCE(const ShellExecuteCall&)>;
 // browser), so that a caller can put it back.
 ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler);
 
+// What ShellExecuteW does without a handler: the browser for "open" on
+// "iexplore.exe". A handler may pass a call on to it.
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call);
+
 // The value a handler returns for an action that was started.
 inline HINSTANCE ShellExecuteStarted() { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42)); }
 inline HINSTANCE ShellExecuteError(INT error) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(error)); }

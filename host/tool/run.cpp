@@ -1,0 +1,255 @@
+#include "run.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <com/sun/star/uno/Exception.hpp>
+
+#include <platform/clipboard.h>
+#include <platform/settings.h>
+#include <platform/shell.h>
+#include <service/formula_service.h>
+
+#include "host/application.h"
+#include "host/documents.h"
+#include "host/drawing.h"
+#include "host/log.h"
+#include "host/message_box.h"
+#include "host/module_loader.h"
+#include "host/mouse.h"
+#include "host/resources.h"
+#include "host/tool_controls.h"
+#include "host/visual.h"
+
+namespace tool {
+
+namespace {
+
+namespace geo = Orvik::Korvanta::Com::System::Geometry;
+using css::uno::Reference;
+using rtl::OUString;
+
+// What the embedded stand-in service "recognises" in any image.
+const char kEmbeddedAnswer[] = "x=\\frac{-b\\pm\\sqrt{b^2-4ac}}{2a}";
+
+std::string Utf8(const OUString& text) { return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr(); }
+
+std::string Utf8(const std::u16string& text)
+{
+    return Utf8(OUString(reinterpret_cast<const sal_Unicode*>(text.data()), static_cast<sal_Int32>(text.size())));
+}
+
+// The id of a text among the strings of the plug-in's bundle, any language.
+std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPlugin, const OUString& text)
+{
+    auto* pBundle = dynamic_cast<host::ResourceBundle*>(xPlugin->getResourceBundle().get());
+    if (pBundle == nullptr)
+        return "?";
+    for (const auto& file : pBundle->files())
+        for (const auto& resource : file->resources())
+        {
+            if (resource.type != platform::RT_STRING)
+                continue;
+            for (UINT id = (resource.id - 1u) * 16u; id < resource.id * 16u; ++id)
+                if (auto found = file->string(id, resource.language))
+                    if (Utf8(*found) == Utf8(text))
+                        return std::to_string(id);
+        }
+    return "?";
+}
+
+// Writes a copy of an image as a PNG file; says so when it cannot.
+void SavePng(cairo_surface_t* image, const std::string& path, const char* what)
+{
+    if (cairo_surface_write_to_png(image, path.c_str()) != CAIRO_STATUS_SUCCESS)
+        std::cerr << "orvik-host: cannot write the " << what << " to " << path << "\n";
+}
+
+// The plug-in's button: the one button of a popup under the host menu
+// that receives the plug-in's entry.
+rtl::Reference<host::ToolControl> RecognitionButton(host::Host& host)
+{
+    auto hostMenu = host::PluginHostMenu(host);
+    if (!hostMenu.is())
+        return {};
+    for (const auto& child : hostMenu->children().items())
+        if (child.popup.is())
+            for (const auto& grandChild : child.popup->children().items())
+                if (grandChild.button.is())
+                    return grandChild.button;
+    return {};
+}
+
+std::string RemoveTrailingLineFeeds(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+int Run(const RunOptions& options)
+{
+    const std::string document =
+        options.document.empty() ? host::ExecutableFolder() + "/samples/formulas.pdf" : options.document;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(document, error))
+    {
+        std::cerr << "orvik-host: no such document: " << document << "\n";
+        return 2;
+    }
+
+    // The service, and the client's settings, before the module loads.
+    std::unique_ptr<service::FormulaService> embeddedService;
+    platform::FormulaSearchSettings settings = platform::DefaultFormulaSearchSettings();
+    if (options.serviceUrl.empty())
+    {
+        service::ServiceOptions serviceOptions;
+        serviceOptions.answer = service::Answer::Latex(kEmbeddedAnswer);
+        embeddedService = std::make_unique<service::FormulaService>(serviceOptions);
+        settings.serviceBaseUrl = embeddedService->baseUrl();
+        settings.caFile = embeddedService->caFile();
+    }
+    else
+    {
+        settings.serviceBaseUrl = options.serviceUrl;
+        settings.caFile = options.caFile;
+    }
+    platform::SetFormulaSearchSettings(settings);
+
+    const bool openBrowser = options.open;
+    platform::SetShellExecuteHandler([openBrowser](const platform::ShellExecuteCall& call) {
+        std::cout << "browser: " << Utf8(call.parameters) << std::endl;
+        return openBrowser ? platform::ShellExecuteDefault(call) : platform::ShellExecuteStarted();
+    });
+
+    host::HostOptions hostOptions;
+    hostOptions.applicationName = OUString::fromUtf8(options.edition.c_str());
+    hostOptions.culture = OUString::createFromAscii(options.culture.c_str());
+    host::Host host(hostOptions);
+
+    auto& appState = host.part<host::ApplicationState>();
+    host.part<host::ActionLog>().onRecord = [](const host::ActionRecord& record) {
+        std::cout << "action: " << Utf8(record.info.strOperType) << " page=" << record.info.nPage << std::endl;
+    };
+    appState.onReaderLog = [](const host::ReaderLogEntry& entry) {
+        std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
+                  << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
+    };
+    const std::string savePng = options.savePng;
+    host.part<host::PngEncodings>().onWritten = [savePng](const std::string& path, cairo_surface_t* image) {
+        std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
+                  << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
+        if (!savePng.empty())
+        {
+            std::error_code copyError;
+            std::filesystem::copy_file(path, savePng, std::filesystem::copy_options::overwrite_existing, copyError);
+            if (copyError)
+                std::cerr << "orvik-host: cannot keep the PNG as " << savePng << ": " << copyError.message() << "\n";
+        }
+    };
+
+    std::unique_ptr<host::LoadedModule> module;
+    try
+    {
+        module = std::make_unique<host::LoadedModule>(host, host::PluginModulePath(host));
+        module->load();
+    }
+    catch (const host::ModuleLoadError& e)
+    {
+        std::cerr << "orvik-host: " << e.what() << "\n";
+        return 1;
+    }
+    catch (const css::uno::Exception& e)
+    {
+        std::cerr << "orvik-host: the module failed to load: " << Utf8(e.Message) << "\n";
+        return 1;
+    }
+    auto xPlugin = module->plugin();
+
+    auto& boxes = host.part<host::MessageBoxes>();
+    const sal_uInt32 answer = options.answer == "yes" ? 6 : options.answer == "no" ? 7 : 2;
+    boxes.script({answer, 1}); // the question, then OK for a report that may follow
+    boxes.onShow = [&xPlugin](const host::MessageBoxRecord& box) {
+        if (box.buttons == 3)
+            std::cout << "question: " << Utf8(box.message) << std::endl;
+        else
+            std::cout << "message: " << StringId(xPlugin, box.message) << ": " << Utf8(box.message) << std::endl;
+    };
+
+    host::DocumentSpec spec;
+    spec.pdfPath = document;
+    rtl::Reference<host::DocFrame> frame;
+    try
+    {
+        frame = host::OpenDocument(host, spec);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "orvik-host: cannot open " << document << ": " << e.what() << "\n";
+        return 2;
+    }
+    host::DocView& view = frame->view();
+    const int page = (options.doubleClick ? options.doubleClick->page : options.select.page) - 1;
+    if (page >= view.pageCount())
+    {
+        std::cerr << "orvik-host: page " << page + 1 << " is out of range; the document has " << view.pageCount()
+                  << " page(s)\n";
+        return 2;
+    }
+    view.setCurrentPage(page);
+    view.scrollTo(view.cell(page).placement().y);
+
+    // The tool is chosen as the user does it: the menu entry's Click.
+    if (auto button = RecognitionButton(host); button.is())
+        button->click();
+    else
+        std::cerr << "orvik-host: the plug-in's menu entry is missing\n";
+
+    auto screen = [&](double x, double y) { return view.screenPointOfPage(page, geo::Point(x, y)); };
+    if (options.doubleClick)
+    {
+        host::ClickAt(host, screen(options.doubleClick->x, options.doubleClick->y), 2);
+        if (auto bitmap = platform::ReadClipboardBitmap())
+        {
+            std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
+            if (!options.saveClipboard.empty())
+            {
+                host::CairoSurfacePtr image = host::MakeImage(bitmap->width, bitmap->height);
+                unsigned char* data = cairo_image_surface_get_data(image.get());
+                const int stride = cairo_image_surface_get_stride(image.get());
+                for (int row = 0; row < bitmap->height; ++row)
+                    for (int col = 0; col < bitmap->width; ++col)
+                    {
+                        const uint8_t* from = &bitmap->pixels[(row * bitmap->width + col) * 4];
+                        uint8_t* to = data + row * stride + col * 4;
+                        to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+                    }
+                cairo_surface_mark_dirty(image.get());
+                SavePng(image.get(), options.saveClipboard, "clipboard bitmap");
+            }
+        }
+        return 0;
+    }
+
+    const PageRect& r = options.select;
+    const int kSteps = 8;
+    host::PressLeftButton(host, screen(r.x, r.y));
+    for (int step = 1; step <= kSteps; ++step)
+        host::MoveMouse(host, screen(r.x + r.width * step / kSteps, r.y + r.height * step / kSteps));
+    if (!options.snapshot.empty())
+    {
+        host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
+        SavePng(painted.image.get(), options.snapshot, "snapshot");
+    }
+    host::ReleaseLeftButton(host, screen(r.x + r.width, r.y + r.height));
+    return 0;
+}
+
+} // namespace tool

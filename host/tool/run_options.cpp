@@ -1,0 +1,144 @@
+#include "run_options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace tool {
+
+const char kRunUsage[] =
+    "usage: orvik-host [run] [options]\n"
+    "       orvik-host info\n"
+    "Runs one request of the formula recognition tool in the stand-in host.\n"
+    "  --document FILE.pdf      the document to open (default: the sample)\n"
+    "  --select PAGE:X,Y,W,H    drag from (X,Y) to (X+W,Y+H) on page PAGE (1-based),\n"
+    "                           in page units of 1/96 inch (default: a formula of the sample)\n"
+    "  --double-click PAGE:X,Y  double-click there instead of dragging\n"
+    "  --answer yes|no|cancel   the answer to the question before the search (default yes)\n"
+    "  --edition NAME           the host's name, e.g. \"Orvik Reader ML\" (default \"Orvik Reader\")\n"
+    "  --culture CHS|CHT|ENU|JPN  the interface language (default CHS)\n"
+    "  --save-png FILE          keep a copy of the PNG encoded for the search\n"
+    "  --save-clipboard FILE    save the clipboard bitmap as PNG\n"
+    "  --snapshot FILE          a picture of the page with the selection just before the release\n"
+    "  --service-url BASE       use another formula service (scheme, host, port, prefix)\n"
+    "  --ca-file FILE           the authorities that service's certificate is checked against\n"
+    "  --open                   also open the search page in the real browser\n";
+
+namespace {
+
+double Number(const std::string& text, const std::string& option)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+        throw UsageError(option + ": not a number: \"" + text + "\"");
+    return value;
+}
+
+int PageNumber(const std::string& text, const std::string& option)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || value < 1 || value > 1000000)
+        throw UsageError(option + ": the page must be a number from 1: \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+// "PAGE:A,B,..." with exactly count numbers after the colon.
+std::vector<double> PageAndNumbers(const std::string& text, const std::string& option, std::size_t count, int& page)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string::npos)
+        throw UsageError(option + ": expected PAGE:" + (count == 4 ? "X,Y,W,H" : "X,Y") + ", got \"" + text + "\"");
+    page = PageNumber(text.substr(0, colon), option);
+    std::vector<double> numbers;
+    std::string rest = text.substr(colon + 1);
+    std::size_t start = 0;
+    while (true)
+    {
+        const auto comma = rest.find(',', start);
+        numbers.push_back(Number(rest.substr(start, comma - start), option));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (numbers.size() != count)
+        throw UsageError(option + ": expected " + std::to_string(count) + " numbers after the page, got \"" + text +
+                         "\"");
+    return numbers;
+}
+
+} // namespace
+
+PageRect DefaultSelection() { return PageRect{1, 125, 335, 245, 85}; }
+
+RunOptions ParseRunOptions(const std::vector<std::string>& args)
+{
+    RunOptions options;
+    options.select = DefaultSelection();
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--document")
+            options.document = value();
+        else if (arg == "--select")
+        {
+            PageRect r;
+            const auto n = PageAndNumbers(value(), arg, 4, r.page);
+            r.x = n[0], r.y = n[1], r.width = n[2], r.height = n[3];
+            options.select = r;
+        }
+        else if (arg == "--double-click")
+        {
+            PagePoint p;
+            const auto n = PageAndNumbers(value(), arg, 2, p.page);
+            p.x = n[0], p.y = n[1];
+            options.doubleClick = p;
+        }
+        else if (arg == "--answer")
+        {
+            options.answer = value();
+            if (options.answer != "yes" && options.answer != "no" && options.answer != "cancel")
+                throw UsageError("--answer takes yes, no or cancel, not \"" + options.answer + "\"");
+        }
+        else if (arg == "--edition")
+            options.edition = value();
+        else if (arg == "--culture")
+        {
+            options.culture = value();
+            static const std::set<std::string> cultures{"CHS", "CHT", "ENU", "JPN"};
+            if (!cultures.count(options.culture))
+                throw UsageError("--culture takes CHS, CHT, ENU or JPN, not \"" + options.culture + "\"");
+        }
+        else if (arg == "--save-png")
+            options.savePng = value();
+        else if (arg == "--save-clipboard")
+            options.saveClipboard = value();
+        else if (arg == "--snapshot")
+            options.snapshot = value();
+        else if (arg == "--service-url")
+        {
+            options.serviceUrl = value();
+            if (options.serviceUrl.empty() || options.serviceUrl.back() == '/')
+                throw UsageError("--service-url takes the base URL without a closing slash");
+        }
+        else if (arg == "--ca-file")
+            options.caFile = value();
+        else if (arg == "--open")
+            options.open = true;
+        else
+            throw UsageError("unknown argument \"" + arg + "\"");
+    }
+    if (!options.caFile.empty() && options.serviceUrl.empty())
+        throw UsageError("--ca-file goes with --service-url");
+    return options;
+}
+
+} // namespace tool
