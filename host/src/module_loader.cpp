@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 namespace host {
 
 using Orvik::Korvanta::Com::System::XPlugin;
@@ -32,11 +34,12 @@ LoadedModule::~LoadedModule()
 {
     m_host.releaseEventHandlers();
     m_xPlugin.clear();
-#ifndef __SANITIZE_ADDRESS__
-    dlclose(m_handle);
-#else
     // The UNO runtime keeps type data that the module's own statics point
-    // to; once the file is unmapped the leak checker would count it lost.
+    // to; once the file is unmapped a leak checker counts it lost. Under
+    // one the file stays mapped until the process ends.
+#ifndef __SANITIZE_ADDRESS__
+    if (std::getenv("ORVIK_KEEP_MODULES_MAPPED") == nullptr)
+        dlclose(m_handle);
 #endif
 }
 
