@@ -148,10 +148,11 @@ int Run(const RunOptions& options)
                   << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
         if (!savePng.empty())
         {
-            std::error_code copyError;
-            std::filesystem::copy_file(path, savePng, std::filesystem::copy_options::overwrite_existing, copyError);
-            if (copyError)
-                std::cerr << "orvik-host: cannot keep the PNG as " << savePng << ": " << copyError.message() << "\n";
+            // A fresh file of the user's, not a copy of the module's private one.
+            std::ifstream from(path, std::ios::binary);
+            std::ofstream to(savePng, std::ios::binary | std::ios::trunc);
+            if (!(to << from.rdbuf()))
+                std::cerr << "orvik-host: cannot keep the PNG as " << savePng << "\n";
         }
     };
 
