@@ -8,6 +8,7 @@
 
 #include "host/application.h"
 #include "host/module_loader.h"
+#include "load_plugin.h"
 #include "host/resources.h"
 
 namespace tool {
@@ -21,22 +22,9 @@ std::string Utf8(const rtl::OUString& text) { return rtl::OUStringToOString(text
 int Info()
 {
     host::Host host(host::HostOptions{});
-    std::unique_ptr<host::LoadedModule> module;
-    try
-    {
-        module = std::make_unique<host::LoadedModule>(host, host::PluginModulePath(host));
-        module->load();
-    }
-    catch (const host::ModuleLoadError& e)
-    {
-        std::cerr << "orvik-host: " << e.what() << "\n";
+    std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
+    if (!module)
         return 1;
-    }
-    catch (const css::uno::Exception& e)
-    {
-        std::cerr << "orvik-host: the module failed to load: " << Utf8(e.Message) << "\n";
-        return 1;
-    }
 
     auto xPlugin = module->plugin();
     const auto version = xPlugin->getVersion();

@@ -21,6 +21,7 @@
 #include "host/log.h"
 #include "host/message_box.h"
 #include "host/module_loader.h"
+#include "load_plugin.h"
 #include "host/mouse.h"
 #include "host/resources.h"
 #include "host/tool_controls.h"
@@ -156,22 +157,9 @@ int Run(const RunOptions& options)
         }
     };
 
-    std::unique_ptr<host::LoadedModule> module;
-    try
-    {
-        module = std::make_unique<host::LoadedModule>(host, host::PluginModulePath(host));
-        module->load();
-    }
-    catch (const host::ModuleLoadError& e)
-    {
-        std::cerr << "orvik-host: " << e.what() << "\n";
+    std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
+    if (!module)
         return 1;
-    }
-    catch (const css::uno::Exception& e)
-    {
-        std::cerr << "orvik-host: the module failed to load: " << Utf8(e.Message) << "\n";
-        return 1;
-    }
     auto xPlugin = module->plugin();
 
     auto& boxes = host.part<host::MessageBoxes>();
