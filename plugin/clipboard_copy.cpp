@@ -157,7 +157,10 @@ void CopyRegionToClipboard(const Rect& region, const Reference<Presentation::XVi
     selection.reset();
     memory.reset();
 
-    const Reference<Orvik::DocViewer::XDocMultiFrame> xMainWindow(GetApplication()->getMainWindow(), UNO_QUERY);
+    const Reference<System::XApplication> xApplication = GetApplication();
+    if (!xApplication.is())
+        return;
+    const Reference<Orvik::DocViewer::XDocMultiFrame> xMainWindow(xApplication->getMainWindow(), UNO_QUERY);
     if (!xMainWindow.is())
         return;
     const HWND window = WindowOf(

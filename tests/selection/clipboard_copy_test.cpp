@@ -3,11 +3,13 @@
 // clipboard's owner, and what is left when the copy cannot be made.
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include <com/sun/star/uno/DeploymentException.hpp>
+#include <cppuhelper/implbase1.hxx>
 #include <platform/gdi.h>
 
 #include "host/application.h"
@@ -49,6 +51,7 @@ TEST_F(ClipboardCopy, BitmapIsOnePixelSmallerThanTheRegionAtTheScreensResolution
         {120, 100, 100, 124, 124}, // 125 pixels
         {120, 101, 100, 125, 124}, // 126.25 pixels, truncated
     };
+    const platform::GdiObjectCounts before = platform::LiveGdiObjects();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.ppi << " ppi, " << c.width << " x " << c.height);
@@ -60,6 +63,9 @@ TEST_F(ClipboardCopy, BitmapIsOnePixelSmallerThanTheRegionAtTheScreensResolution
         EXPECT_EQ(c.bitmapHeight, bitmap->height);
         EXPECT_EQ(window().windowHandle(), GetClipboardOwner());
         EXPECT_EQ(nullptr, GetOpenClipboardWindow());
+        // The clipboard's bitmap, the one before it gone; no device context left.
+        EXPECT_EQ(before.bitmaps + 1, platform::LiveGdiObjects().bitmaps);
+        EXPECT_EQ(before.deviceContexts, platform::LiveGdiObjects().deviceContexts);
     }
 }
 
@@ -211,11 +217,42 @@ TEST_F(ClipboardLeftAlone, ForABitmapWithASideOfNoPixels)
     }
 }
 
-TEST_F(ClipboardLeftAlone, WithoutAMainWindow)
+// A top window that is no document multi-frame, with a handle of its own.
+class PlainTopWindow : public cppu::WeakImplHelper1<host::win::XTopWindow>
 {
-    host().part<host::ApplicationState>().mainWindowOverride = Reference<host::win::XTopWindow>();
-    CopyRegionToClipboard(pageInCell(), cell(), 0.0);
-    expectLeftAlone();
+public:
+    Orvik::Korvanta::Com::System::UnderlyingHandle SAL_CALL getUnderlyingHandle() override
+    {
+        return Orvik::Korvanta::Com::System::UnderlyingHandle(
+            Orvik::Korvanta::Com::System::UnderlyingType_WIN32_HWND, 0x7FFE0030);
+    }
+};
+
+TEST_F(ClipboardLeftAlone, WithoutAMultiFrameMainWindow)
+{
+    auto& state = host().part<host::ApplicationState>();
+    const Reference<Orvik::Korvanta::Com::System::XApplication> xApplication = state.application;
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no application", [&] { state.application.clear(); }},
+        {"no main window", [&] { state.mainWindowOverride = Reference<host::win::XTopWindow>(); }},
+        {"a main window that is no multi-frame",
+         [&] { state.mainWindowOverride = Reference<host::win::XTopWindow>(new PlainTopWindow); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const std::size_t before = traces().size();
+        CopyRegionToClipboard(pageInCell(), cell(), 0.0);
+        EXPECT_EQ(before + 1, traces().size()); // drawn, then not taken
+        expectLeftAlone();
+        state.application = xApplication;
+        state.mainWindowOverride.reset();
+    }
 }
 
 TEST_F(ClipboardLeftAlone, WithoutAPageCell)
@@ -225,25 +262,28 @@ TEST_F(ClipboardLeftAlone, WithoutAPageCell)
     expectLeftAlone();
 }
 
-class ClipboardWithoutWin32Surface : public ClipboardLeftAlone
+// A singleton or service the context cannot supply; the copy stops there.
+class ClipboardWithoutHostPart : public ClipboardLeftAlone, public testing::WithParamInterface<const char*>
 {
 public:
-    ClipboardWithoutWin32Surface()
-        : ClipboardLeftAlone(WithoutWin32Surface())
-    {
-    }
-    static host::HostOptions WithoutWin32Surface()
+    ClipboardWithoutHostPart() : ClipboardLeftAlone(Without(GetParam())) {}
+    static host::HostOptions Without(const char* name)
     {
         host::HostOptions options;
-        options.missing = {"Orvik.Korvanta.Com.System.Drawing.Win32Surface"};
+        options.missing = {rtl::OUString::createFromAscii(name)};
         return options;
     }
 };
 
-TEST_F(ClipboardWithoutWin32Surface, RaisesTheDeploymentExceptionAndReleasesEveryGdiObject)
+TEST_P(ClipboardWithoutHostPart, RaisesTheDeploymentExceptionAndReleasesEveryGdiObject)
 {
     EXPECT_THROW(CopyRegionToClipboard(pageInCell(), cell(), 0.0), css::uno::DeploymentException);
     expectLeftAlone();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clipboard, ClipboardWithoutHostPart,
+                         testing::Values("Orvik.Korvanta.Com.System.SystemInformation",
+                                         "Orvik.Korvanta.Com.System.Drawing.Win32Surface",
+                                         "Orvik.Korvanta.Com.System.Drawing.DrawingContext"));
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Orvik/Korvanta/Com/Presentation/Widgets/XCustomWidget.hpp>
+#include <Orvik/Korvanta/Com/System/Resource/ResourceBundle.hpp>
 #include <platform/gdi.h>
 
 #include "framework/module_functions.h"
@@ -53,12 +54,12 @@ public:
         EXPECT_EQ(ViewCall::Kind::Deselect, calls[from + 2].kind);
         EXPECT_TRUE(SameRect(rect, calls[from + 2].region.PageBlock));
     }
-    // Leaves a selection open with its corner at pagePoint of page 0: the
-    // release between two pages does not finish it.
-    void openSelectionAt(const Point& pagePoint)
+    // Leaves a selection open with its corner at pagePoint of page: the
+    // release in the gap below that page does not finish it.
+    void openSelectionAt(const Point& pagePoint, int page = 0)
     {
-        host::PressLeftButton(host(), at(0, pagePoint));
-        EXPECT_TRUE(host::ReleaseLeftButton(host(), at(0, kBetweenPages0And1)).IsHandled);
+        host::PressLeftButton(host(), at(page, pagePoint));
+        EXPECT_TRUE(host::ReleaseLeftButton(host(), at(page, kBetweenPages0And1)).IsHandled);
         ASSERT_EQ(1, mgr().m_nClickCount);
         ASSERT_TRUE(mgr().m_bSelecting);
     }
@@ -125,28 +126,31 @@ TEST_F(MouseSelection, AFurtherPressPlacesASquaredSecondCorner)
     const struct
     {
         const char* name;
+        int selectionPage;
         int page;
         Point pagePoint;
         Rect selection;
     } cases[] = {
-        {"on the selection page", 0, Point(40, 25), Rect(10, 10, 15, 15)},
+        {"on the selection page", 0, 0, Point(40, 25), Rect(10, 10, 15, 15)},
         // (50, 344) in page 0, clamped to (50, 300), squared to (50, 50).
-        {"on the next page", 1, Point(50, 20), Rect(10, 10, 40, 40)},
+        {"on the next page", 0, 1, Point(50, 20), Rect(10, 10, 40, 40)},
+        // With a selection open a page element does not stop the corner.
+        {"on a page element", 1, 1, Point(210, 160), Rect(10, 10, 150, 150)},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        openSelectionAt(Point(10, 10));
+        openSelectionAt(Point(10, 10), c.selectionPage);
         EXPECT_TRUE(host::PressLeftButton(host(), at(c.page, c.pagePoint)).IsHandled);
         EXPECT_EQ(2, mgr().m_nClickCount);
         EXPECT_FALSE(mgr().m_bSelecting);
         EXPECT_TRUE(SameRect(c.selection, mgr().m_rcSelection));
-        EXPECT_TRUE(overlayOn(0));
+        EXPECT_TRUE(overlayOn(c.selectionPage));
 
         clearViewCalls();
         boxes().script({kNo});
         host::ReleaseLeftButton(host(), at(c.page, c.pagePoint));
-        expectFinished(0, c.selection);
+        expectFinished(c.selectionPage, c.selection);
         EXPECT_TRUE(isIdle());
     }
 }
@@ -260,6 +264,86 @@ TEST_F(MouseSelection, TheCrossShowsOverElementsFirstAndOverWholePagesAfterAPres
         expectCursor(element, false, false);
         expectCursor(blank, false, false);
         expectCursor(offPages, false, false);
+    }
+}
+
+// The host starts every record unhandled, so these records come in marked
+// handled: the handlers clear the mark only where the selection is left to
+// the host, and keep it as it came everywhere else.
+TEST_F(MouseSelection, IsHandledIsClearedOnlyWhereTheHandlersSaySo)
+{
+    const Reference<css::uno::XInterface> xView(view().visual(), css::uno::UNO_QUERY);
+    const auto marked = [&](auto args, const Point& screen) {
+        args.IsHandled = true;
+        args.Position = screen;
+        args.Source = xView;
+        return args;
+    };
+    const auto press = [&](const Point& screen, sal_Int32 clicks = 1) {
+        auto args = marked(Orvik::Korvanta::Com::System::Input::MouseButtonEventArgs(), screen);
+        args.ClickCount = clicks;
+        mgr().OnMouseLeftButtonDown(args);
+        return bool(args.IsHandled);
+    };
+    const auto release = [&](const Point& screen) {
+        auto args = marked(Orvik::Korvanta::Com::System::Input::MouseButtonEventArgs(), screen);
+        mgr().OnMouseLeftButtonUp(args);
+        return bool(args.IsHandled);
+    };
+    const auto move = [&](const Point& screen) {
+        auto args = marked(Orvik::Korvanta::Com::System::Input::MouseEventArgs(), screen);
+        mgr().OnMouseMove(args);
+        return bool(args.IsHandled);
+    };
+    const auto cursor = [&](const Point& screen) {
+        auto args = marked(Orvik::Korvanta::Com::System::Input::QueryCursorEventArgs(), screen);
+        mgr().OnQueryCursor(args);
+        EXPECT_FALSE(args.Cursor.is());
+        return bool(args.IsHandled);
+    };
+    const Point blank = at(0, Point(50, 60));
+    const Point element = at(1, Point(210, 160));
+
+    selectTool("Plugins.Other.Tool");
+    EXPECT_TRUE(press(blank));
+    EXPECT_TRUE(escapeHandlerRegistered());
+    EXPECT_FALSE(move(blank));
+    EXPECT_FALSE(release(blank));
+    EXPECT_FALSE(escapeHandlerRegistered());
+    EXPECT_TRUE(cursor(element));
+
+    selectRecogTool();
+    EXPECT_TRUE(cursor(blank)) << "no cross before the first press";
+    EXPECT_TRUE(move(blank)) << "no selection open";
+    EXPECT_TRUE(release(blank)) << "nothing to finish";
+    EXPECT_TRUE(press(at(0, kBetweenPages0And1))) << "outside every page";
+    EXPECT_TRUE(press(blank, 3)) << "a third press";
+    release(blank);
+    EXPECT_TRUE(isIdle());
+    EXPECT_FALSE(mgr().m_bClickedOnce);
+
+    host::MoveMouse(host(), element); // the view's CursorState follows the host's pointer
+    EXPECT_FALSE(press(element)) << "a page element";
+    EXPECT_EQ(1, mgr().m_nSelectionPage);
+    release(element);
+    EXPECT_TRUE(isIdle());
+    view().setAllowsUserSelectPageElement(false);
+    EXPECT_TRUE(cursor(element)) << "a view that keeps page elements to itself";
+}
+
+TEST_F(MouseSelection, ABundleWithoutTheCrossLeavesTheCursorAlone)
+{
+    m_module.app().m_xAppBundle = Orvik::Korvanta::Com::System::Resource::ResourceBundle::create(
+        host().context(), "Plugins\\TarvenixRes_CHS.dll");
+    ASSERT_FALSE(m_module.app().m_xAppBundle->getCursorResourceById(110).is());
+    for (const bool handled : {false, true})
+    {
+        Orvik::Korvanta::Com::System::Input::QueryCursorEventArgs args;
+        args.IsHandled = handled;
+        args.Position = at(1, Point(210, 160));
+        mgr().OnQueryCursor(args);
+        EXPECT_EQ(handled, bool(args.IsHandled));
+        EXPECT_FALSE(args.Cursor.is());
     }
 }
 
