@@ -1,5 +1,7 @@
 #include "service/formula_service.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -211,6 +213,14 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
     state.server.set_read_timeout(5, 0);
     state.server.set_write_timeout(5, 0);
     state.server.set_keep_alive_timeout(1);
+    // The head and the body of an answer go out in two writes; without
+    // TCP_NODELAY the second waits for the client's delayed ACK, some
+    // 40 ms on every answer. Accepted sockets inherit it.
+    state.server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        const int on = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    });
     state.server.Post("/API/ImageSearch", [&state](const httplib::Request& request, httplib::Response& response,
                                                    const httplib::ContentReader& reader) {
         state.handleUpload(request, response, reader);

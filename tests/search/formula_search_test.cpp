@@ -115,6 +115,21 @@ TEST_F(ServiceSearchTest, AnHttpErrorStatusIsNoTransferFailure)
     EXPECT_EQ(U8(m_browser[0].parameters), pageUrl("y"));
 }
 
+TEST_F(ServiceSearchTest, ABrowserThatDoesNotStartIsNoFailure)
+{
+    platform::SetShellExecuteHandler([this](const platform::ShellExecuteCall& call) {
+        m_browser.push_back(call);
+        return platform::ShellExecuteError(ERROR_FILE_NOT_FOUND);
+    });
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.error, "");
+    ASSERT_EQ(m_browser.size(), 1u);
+    EXPECT_EQ(U8(m_browser[0].parameters), pageUrl("x%5E2"));
+}
+
 TEST_F(ServiceSearchTest, TheSettingIsReadAtEachSearch)
 {
     ASSERT_EQ(search().result, 0);

@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TrailingComma", R"({"jaxLatex":"x",})", -1, "untouched"},
         ParseCase{"Comment", "{\"jaxLatex\":\"x\"} // c", -1, "untouched"},
         ParseCase{"Truncated", R"({"jaxLatex":"x)", -1, "untouched"},
-        ParseCase{"Empty", "", -1, "untouched"}),
+        ParseCase{"Empty", "", -1, "untouched"},
+        // Nesting far deeper than a recursive parse survives on a thread's stack.
+        ParseCase{"DeeplyNestedMember",
+                  "{\"deep\":" + std::string(1000000, '[') + std::string(1000000, ']') + ",\"jaxLatex\":\"x\"}", 0, "x"},
+        ParseCase{"DeeplyNestedUnclosed", std::string(1000000, '['), -1, "untouched"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadWholeFile, ReadsEveryByteAndEndsWithNul)

@@ -1,0 +1,113 @@
+#include "bench/bench_host.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include <com/sun/star/uno/Exception.hpp>
+
+#include <platform/settings.h>
+
+#include "host/drawing.h"
+#include "host/tool_controls.h"
+
+namespace bench {
+
+namespace {
+
+// What the stand-in service "recognises" in any image.
+const char kAnswer[] = "x=\\frac{-b\\pm\\sqrt{b^2-4ac}}{2a}";
+
+// The plug-in's menu entry: the one button of a popup under the host menu
+// that receives it.
+rtl::Reference<host::ToolControl> RecognitionButton(host::Host& host)
+{
+    auto hostMenu = host::PluginHostMenu(host);
+    if (hostMenu.is())
+        for (const auto& child : hostMenu->children().items())
+            if (child.popup.is())
+                for (const auto& grandChild : child.popup->children().items())
+                    if (grandChild.button.is())
+                        return grandChild.button;
+    return {};
+}
+
+} // namespace
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvenix-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary folder");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+}
+
+BenchHost::BenchHost()
+{
+    service::ServiceOptions serviceOptions;
+    serviceOptions.answer = service::Answer::Latex(kAnswer);
+    m_service = std::make_unique<service::FormulaService>(serviceOptions);
+    platform::FormulaSearchSettings settings = platform::DefaultFormulaSearchSettings();
+    settings.serviceBaseUrl = m_service->baseUrl();
+    settings.caFile = m_service->caFile();
+    platform::SetFormulaSearchSettings(settings);
+
+    m_previousShell = platform::SetShellExecuteHandler([this](const platform::ShellExecuteCall&) {
+        m_lastHandOff = std::chrono::steady_clock::now();
+        ++m_handOffs;
+        return platform::ShellExecuteStarted();
+    });
+
+    m_host = std::make_unique<host::Host>(host::HostOptions{});
+    const std::string kept = m_folder.path() + "/selection.png";
+    m_host->part<host::PngEncodings>().onWritten = [this, kept](const std::string& path, cairo_surface_t*) {
+        if (!m_keptPng.empty())
+            return;
+        std::filesystem::copy_file(path, kept);
+        m_keptPng = kept;
+    };
+
+    try
+    {
+        m_module = std::make_unique<host::LoadedModule>(*m_host, host::PluginModulePath(*m_host));
+        m_module->load();
+    }
+    catch (const css::uno::Exception& e)
+    {
+        throw std::runtime_error("the module failed to load: " +
+                                 std::string(rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr()));
+    }
+
+    host::DocumentSpec spec;
+    spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
+    m_frame = host::OpenDocument(*m_host, spec);
+    view().setCurrentPage(0);
+    view().scrollTo(view().cell(0).placement().y);
+
+    auto button = RecognitionButton(*m_host);
+    if (!button.is())
+        throw std::runtime_error("the plug-in's menu entry is missing");
+    button->click();
+}
+
+BenchHost::~BenchHost()
+{
+    m_frame.clear();
+    m_module.reset();
+    m_host.reset();
+    platform::SetShellExecuteHandler(m_previousShell);
+    platform::ResetFormulaSearchSettings();
+}
+
+Orvik::Korvanta::Com::System::Geometry::Point BenchHost::screen(double x, double y) const
+{
+    return m_frame->view().screenPointOfPage(0, Orvik::Korvanta::Com::System::Geometry::Point(x, y));
+}
+
+} // namespace bench

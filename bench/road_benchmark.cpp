@@ -1,0 +1,50 @@
+#include <stdexcept>
+
+#include "bench/bare_upload.h"
+#include "bench/benchmarks.h"
+#include "host/message_box.h"
+#include "host/mouse.h"
+
+namespace bench {
+
+namespace {
+
+const sal_uInt32 kAnswerYes = 6;
+// Moves between the press and the release, as a hand makes them.
+const int kDragSteps = 8;
+
+} // namespace
+
+SideBySide RoadBenchmark(BenchHost& stage, const RoundPlan& plan)
+{
+    host::Host& host = stage.host();
+    auto& boxes = host.part<host::MessageBoxes>();
+    // The quadratic formula on the sample's first page.
+    const double x = 125, y = 335, width = 245, height = 85;
+
+    auto road = [&]() -> Duration {
+        boxes.script({kAnswerYes});
+        const int handOffs = stage.handOffs();
+        host::PressLeftButton(host, stage.screen(x, y));
+        for (int step = 1; step <= kDragSteps; ++step)
+            host::MoveMouse(host, stage.screen(x + width * step / kDragSteps, y + height * step / kDragSteps));
+        const auto release = std::chrono::steady_clock::now();
+        host::ReleaseLeftButton(host, stage.screen(x + width, y + height));
+        if (stage.handOffs() != handOffs + 1 || !boxes.answers.empty())
+            throw std::runtime_error("the module's road did not reach the browser");
+        return stage.lastHandOff() - release;
+    };
+
+    const BareUploadTarget target{stage.service().baseUrl() + "/API/ImageSearch", stage.service().caFile()};
+    auto bare = [&]() -> Duration {
+        if (stage.keptPng().empty())
+            throw std::runtime_error("the host encoded no PNG on the module's road");
+        const auto start = std::chrono::steady_clock::now();
+        BareUpload(target, stage.keptPng());
+        return std::chrono::steady_clock::now() - start;
+    };
+
+    return RunSideBySide(road, bare, plan);
+}
+
+} // namespace bench
