@@ -1,6 +1,7 @@
 #include "framework/utilities.h"
 #include "framework/host_service.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <ctime>
 #include <cwchar>

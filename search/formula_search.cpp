@@ -268,7 +268,9 @@ int CQuilletSearch::ParseLatexAnswer(const char* pszJson, OUString& strFormula)
     if (pszJson == nullptr)
         return -1;
     rapidjson::Document document;
-    document.Parse(pszJson);
+    // Iteratively: it accepts the same texts, and a deeply nested answer
+    // cannot overflow the UI thread's stack.
+    document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(pszJson);
     if (document.HasParseError() || !document.IsObject())
         return -1;
     const auto member = document.FindMember("jaxLatex");

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <regex>
 #include <set>
 
@@ -85,6 +85,7 @@ TEST(FileExists, OnlyForAFileThatOpensForReading)
     EXPECT_FALSE(FileExists(OUString()));
     EXPECT_FALSE(FileExists(OU(folder.path() + "/missing.png")));
     EXPECT_FALSE(FileExists("relative.png"));
+    EXPECT_FALSE(FileExists(OU(folder.path()))) << "a folder is no file, though open(2) reads it here";
     EXPECT_TRUE(FileExists(OU(path)));
 }
 
@@ -133,14 +134,31 @@ TEST(FormatString, ATextThatDoesNotFitLeavesTheBufferEmpty)
     EXPECT_EQ(Format((tooLong + u"%d%d%d%d%d%d").c_str(), 1, 2, 3, 4, 5, 6), "");
 }
 
+// A POSIX zone in which the moment `now` reads hh:mm:ss on the clock; the
+// hour is never UTC's, so a stamp in UTC would differ.
+std::string ZoneShowing(time_t now, int hh, int mm, int ss)
+{
+    long target = hh * 3600L + mm * 60L + ss;
+    const long utc = static_cast<long>(now % 86400);
+    if (utc / 3600 == hh)
+        target = (target + 4 * 3600L) % 86400;
+    const long offset = utc - target; // POSIX: local time = UTC - offset
+    const long magnitude = offset < 0 ? -offset : offset;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "ORV%c%02ld:%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude / 60 % 60, magnitude % 60);
+    return zone;
+}
+
 TEST(FormatLocalTime, IsTheLocalTimePadded)
 {
-    // Fourteen hours east of UTC: a stamp in UTC would differ in its hour or day.
-    auto zone = std::make_unique<ScopedEnv>("TZ", "ORV-14");
-    tzset();
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const time_t now = time(nullptr);
+        // Single-digit clock fields (03:04:05, or 07:04:05 when UTC's
+        // hour is 3), which the stamp must pad.
+        ScopedEnv zone("TZ", ZoneShowing(now, 3, 4, 5));
+        tzset();
         const std::string stamp = U8(FormatLocalTime());
         if (time(nullptr) != now)
             continue; // the second turned meanwhile
@@ -149,10 +167,9 @@ TEST(FormatLocalTime, IsTheLocalTimePadded)
         char expected[32];
         strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &local);
         EXPECT_EQ(stamp, expected);
-        EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+        EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d 0[37]:04:05)"))) << stamp;
         break;
     }
-    zone.reset();
     tzset();
 }
 
