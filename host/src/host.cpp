@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include <osl/thread.h>
+
 #include "context.h"
 
 namespace host {
@@ -22,6 +24,9 @@ HostComponent::HostComponent(void (*install)(Host&)) { Installers().push_back(in
 
 Host::Host(HostOptions options) : m_options(std::move(options))
 {
+    // The host's thread names files in the file system's encoding, UTF-8
+    // here, whatever the locale says; the platform layer does the same.
+    osl_setThreadTextEncoding(RTL_TEXTENCODING_UTF8);
     if (m_options.folder.empty())
         m_options.folder = ExecutableFolder();
     for (auto install : Installers())

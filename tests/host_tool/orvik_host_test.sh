@@ -40,6 +40,13 @@ run --edition "Orvik Reader ML" --culture ENU --select 1:370,420,-245,-85 --answ
 grep -qx 'question: Recognize the formula in the selected region and search for it?' <<<"$out" || fail "ENU question: $out"
 grep -q '^browser: ' <<<"$out" || fail "a drag up and left found nothing: $out"
 
+# Any locale, a temporary folder with spaces and non-ASCII letters: the
+# host names files in UTF-8, as the platform layer does.
+mkdir -p "$work/tëmp 数"
+out="$(LC_ALL=C TMPDIR="$work/tëmp 数" "$bin/orvik-host" 2>"$work/stderr")"; code=$?
+[ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "a C locale with a non-ASCII temporary folder: $out $(cat "$work/stderr")"
+[ -z "$(ls -A "$work/tëmp 数")" ] || fail "files left in the temporary folder: $(ls -A "$work/tëmp 数")"
+
 # No: nothing is encoded or searched.
 for answer in no cancel; do
   run --answer "$answer"
