@@ -18,20 +18,6 @@ namespace {
 // What the stand-in service "recognises" in any image.
 const char kAnswer[] = "x=\\frac{-b\\pm\\sqrt{b^2-4ac}}{2a}";
 
-// The plug-in's menu entry: the one button of a popup under the host menu
-// that receives it.
-rtl::Reference<host::ToolControl> RecognitionButton(host::Host& host)
-{
-    auto hostMenu = host::PluginHostMenu(host);
-    if (hostMenu.is())
-        for (const auto& child : hostMenu->children().items())
-            if (child.popup.is())
-                for (const auto& grandChild : child.popup->children().items())
-                    if (grandChild.button.is())
-                        return grandChild.button;
-    return {};
-}
-
 } // namespace
 
 TempFolder::TempFolder()
@@ -90,7 +76,7 @@ BenchHost::BenchHost()
     view().setCurrentPage(0);
     view().scrollTo(view().cell(0).placement().y);
 
-    auto button = RecognitionButton(*m_host);
+    auto button = host::PluginMenuButton(*m_host);
     if (!button.is())
         throw std::runtime_error("the plug-in's menu entry is missing");
     button->click();

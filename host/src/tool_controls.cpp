@@ -277,4 +277,16 @@ void SetCulture(Host& host, const OUString& cultureName)
         xToolBar->setCulture(xCulture);
 }
 
+rtl::Reference<ToolControl> PluginMenuButton(Host& host)
+{
+    auto hostMenu = PluginHostMenu(host);
+    if (hostMenu.is())
+        for (const auto& child : hostMenu->children().items())
+            if (child.popup.is())
+                for (const auto& grandChild : child.popup->children().items())
+                    if (grandChild.button.is())
+                        return grandChild.button;
+    return {};
+}
+
 } // namespace host

@@ -71,21 +71,6 @@ void SavePng(cairo_surface_t* image, const std::string& path, const char* what)
         std::cerr << "orvik-host: cannot write the " << what << " to " << path << "\n";
 }
 
-// The plug-in's button: the one button of a popup under the host menu
-// that receives the plug-in's entry.
-rtl::Reference<host::ToolControl> RecognitionButton(host::Host& host)
-{
-    auto hostMenu = host::PluginHostMenu(host);
-    if (!hostMenu.is())
-        return {};
-    for (const auto& child : hostMenu->children().items())
-        if (child.popup.is())
-            for (const auto& grandChild : child.popup->children().items())
-                if (grandChild.button.is())
-                    return grandChild.button;
-    return {};
-}
-
 std::string RemoveTrailingLineFeeds(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -196,7 +181,7 @@ int Run(const RunOptions& options)
     view.scrollTo(view.cell(page).placement().y);
 
     // The tool is chosen as the user does it: the menu entry's Click.
-    if (auto button = RecognitionButton(host); button.is())
+    if (auto button = host::PluginMenuButton(host); button.is())
         button->click();
     else
         std::cerr << "orvik-host: the plug-in's menu entry is missing\n";

@@ -253,6 +253,10 @@ const std::vector<rtl::Reference<ToolBar>>& ToolBars(Host& host);
 // took it off the menu bar.
 rtl::Reference<ToolControlPopup> PluginHostMenu(Host& host);
 
+// The plug-in's menu entry: the first button of a popup under the host
+// menu that receives it; null before the plug-in made one.
+rtl::Reference<ToolControl> PluginMenuButton(Host& host);
+
 // The host's user-interface language: the main thread's culture, then
 // every menu control and tool bar, each raising its CultureChanged.
 void SetCulture(Host& host, const rtl::OUString& cultureName);
