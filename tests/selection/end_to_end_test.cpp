@@ -107,4 +107,31 @@ TEST_F(EndToEnd, FromTheMenuEntryToTheSearchPage)
     EXPECT_TRUE(frame->view().selection().empty());
 }
 
+TEST_F(EndToEnd, OverAFormulaOfARealPdfPage)
+{
+    m_service.setAnswer(service::Answer::Latex("\\frac{a}{b}"));
+    host::Host host{host::HostOptions{}};
+    host::LoadedModule module(host, host::PluginModulePath(host));
+    module.load();
+    host::DocumentSpec spec;
+    spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
+    auto frame = host::OpenDocument(host, spec);
+    auto menuButton = host::PluginMenuButton(host);
+    ASSERT_TRUE(menuButton.is());
+    menuButton->click();
+
+    // Round the quadratic formula of the sample's first page.
+    host.part<host::MessageBoxes>().script({kYes});
+    host::DragLeftButton(host, frame->view().screenPointOfPage(0, Point(125, 335)),
+                         frame->view().screenPointOfPage(0, Point(370, 420)));
+
+    const auto uploads = m_service.uploads();
+    ASSERT_EQ(1u, uploads.size());
+    ASSERT_EQ(2u, uploads[0].parts.size());
+    EXPECT_EQ(std::make_pair(306u, 106u), PngSize(uploads[0].parts[1].data));
+    ASSERT_EQ(1u, m_browser.size());
+    EXPECT_EQ(m_service.baseUrl() + "/Home/Search?latex='%5Cfrac%7Ba%7D%7Bb%7D'&pageIndex=1",
+              U8(m_browser[0].parameters));
+}
+
 } // namespace
