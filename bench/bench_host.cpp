@@ -73,8 +73,7 @@ BenchHost::BenchHost()
     host::DocumentSpec spec;
     spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
     m_frame = host::OpenDocument(*m_host, spec);
-    view().setCurrentPage(0);
-    view().scrollTo(view().cell(0).placement().y);
+    view().showPage(0);
 
     auto button = host::PluginMenuButton(*m_host);
     if (!button.is())

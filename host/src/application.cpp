@@ -36,12 +36,8 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.Korvanta.Com.System.Modules", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new Modules(h.part<ApplicationState>()));
-    });
-    host.addSingleton("Orvik.Korvanta.Com.System.Threading.Threads", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new Threads(h.part<ApplicationState>()));
-    });
+    host.addSingletonOverPart<Modules, ApplicationState>("Orvik.Korvanta.Com.System.Modules");
+    host.addSingletonOverPart<Threads, ApplicationState>("Orvik.Korvanta.Com.System.Threading.Threads");
     host.addShutdownHook([&host] {
         auto& state = host.part<ApplicationState>();
         state.mainWindow->releaseHandlers();

@@ -28,9 +28,7 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.Korvanta.Com.Document.DocTemplateManager", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new DocTemplateManager(h.part<DocTemplates>()));
-    });
+    host.addSingletonOverPart<DocTemplateManager, DocTemplates>("Orvik.Korvanta.Com.Document.DocTemplateManager");
     // Each document the host opens comes from the template of its kind.
     host.part<DocumentState>().frameCreatedHooks.push_back([&host](DocFrame& frame, const DocumentSpec& spec) {
         NotifyDocFrameCreated(host, spec.templateName, frame.getDocument());

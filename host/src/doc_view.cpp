@@ -8,16 +8,6 @@ namespace host {
 
 using css::uno::RuntimeException;
 
-namespace {
-
-bool SameRegion(const doc::DocPageRegion& a, const doc::DocPageRegion& b)
-{
-    return a.PageIndex == b.PageIndex && a.PageBlock.X == b.PageBlock.X && a.PageBlock.Y == b.PageBlock.Y
-        && a.PageBlock.Width == b.PageBlock.Width && a.PageBlock.Height == b.PageBlock.Height;
-}
-
-} // namespace
-
 PageElement::PageElement(const geo::Rect& rect)
 {
     setPlacement(Placement{rect.X, rect.Y, 1});
@@ -105,6 +95,12 @@ void DocView::scrollTo(double offset)
     layout();
 }
 
+void DocView::showPage(int index)
+{
+    m_currentPage = index;
+    scrollTo(m_scroll + m_cells.at(index)->placement().y);
+}
+
 geo::Point DocView::screenPointOfPage(int index, const geo::Point& pagePoint) const
 {
     return m_pages.at(index)->toScreen(pagePoint);
@@ -116,12 +112,7 @@ sal_Bool SAL_CALL DocView::focus()
     return true;
 }
 
-Reference<doc::XDocPage> SAL_CALL DocView::getCurrentPage()
-{
-    if (m_currentPage < 0 || m_currentPage >= pageCount())
-        return Reference<doc::XDocPage>();
-    return m_pages[m_currentPage].get();
-}
+Reference<doc::XDocPage> SAL_CALL DocView::getCurrentPage() { return getPage(m_currentPage); }
 
 doc::DocViewCursorState SAL_CALL DocView::getCursorState()
 {
@@ -162,8 +153,7 @@ void SAL_CALL DocView::deselect(const css::uno::Any& aSelection)
 {
     const doc::DocPageRegion region = RegionOf(aSelection, "deselect");
     m_calls.push_back(ViewCall{ViewCall::Kind::Deselect, region});
-    auto it = std::find_if(m_selection.begin(), m_selection.end(),
-                           [&](const doc::DocPageRegion& r) { return SameRegion(r, region); });
+    auto it = std::find(m_selection.begin(), m_selection.end(), region);
     if (it != m_selection.end())
         m_selection.erase(it);
 }

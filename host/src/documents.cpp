@@ -59,7 +59,8 @@ void CloseDocument(Host& host, const rtl::Reference<DocFrame>& frame)
     args.Sender = frame->getDocument();
     args.Document = frame->getDocument();
     frame->document().willClose().raise(args);
-    state.frames.erase(std::find(state.frames.begin(), state.frames.end(), frame));
+    // A WillClose handler may have closed it already.
+    state.frames.erase(std::remove(state.frames.begin(), state.frames.end(), frame), state.frames.end());
     MainWindow& window = TheMainWindow(host);
     if (SameObject(window.getActiveFrame(), Reference<XInterface>(static_cast<cppu::OWeakObject*>(frame.get()))))
         window.activateFrame(state.frames.empty() ? Reference<win::XFrame>() : state.frames.back().get());

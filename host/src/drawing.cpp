@@ -97,7 +97,7 @@ HostSurface* AsHostSurface(const Reference<XInterface>& xSurface)
 HostBitmap* AsHostBitmap(const Reference<XInterface>& xBitmap) { return dynamic_cast<HostBitmap*>(xBitmap.get()); }
 
 BitmapSurface::BitmapSurface(int width, int height, double ppiX, double ppiY)
-    : m_image(MakeImage(width, height)), m_ppiX(ppiX), m_ppiY(ppiY)
+    : HostSurface(ppiX, ppiY), m_image(MakeImage(width, height))
 {
 }
 
@@ -122,20 +122,14 @@ BitmapFrame::BitmapFrame(const Reference<imaging::XBitmapSource>& xSource)
 {
 }
 
-DrawingContext::DrawingContext(const Reference<draw::XDrawingSurface>& xSurface)
-    : m_xSurface(xSurface), m_pTrace(&m_ownTrace)
+DrawingContext::DrawingContext(const Reference<draw::XDrawingSurface>& xSurface, std::shared_ptr<DrawTrace> log)
+    : m_xSurface(xSurface), m_log(std::move(log))
 {
+    m_pTrace = m_log.get();
     HostSurface* pSurface = AsHostSurface(xSurface);
     m_owned.reset(cairo_create(pSurface->cairoSurface()));
     m_cr = m_owned.get();
     cairo_scale(m_cr, pSurface->pixelsPerInchX() / kUnitsPerInch, pSurface->pixelsPerInchY() / kUnitsPerInch);
-}
-
-DrawingContext::DrawingContext(const Reference<draw::XDrawingSurface>& xSurface, std::shared_ptr<DrawTrace> log)
-    : DrawingContext(xSurface)
-{
-    m_log = std::move(log);
-    m_pTrace = m_log.get();
 }
 
 DrawingContext::DrawingContext(cairo_t* borrowed, DrawTrace* trace)

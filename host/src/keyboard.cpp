@@ -25,9 +25,7 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.Korvanta.Com.System.Input.Keyboard", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new Keyboard(h.part<KeyboardState>()));
-    });
+    host.addSingletonOverPart<Keyboard, KeyboardState>("Orvik.Korvanta.Com.System.Input.Keyboard");
     host.addShutdownHook([&host] { host.part<KeyboardState>().previewKeyDown->clear(); });
 }
 

@@ -27,9 +27,7 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.Korvanta.Com.System.Diagnostics.Log", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new Log(h.part<ActionLog>()));
-    });
+    host.addSingletonOverPart<Log, ActionLog>("Orvik.Korvanta.Com.System.Diagnostics.Log");
 }
 
 HostComponent component(&Install);

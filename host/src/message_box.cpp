@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <string>
@@ -41,6 +42,15 @@ std::vector<Button> Buttons(sal_uInt32 nButtons)
 
 std::string Utf8(const OUString& text) { return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr(); }
 
+// Whether the user typed a button's name, or its first letter, in any case.
+bool TypedButton(const std::string& typed, const std::string& name)
+{
+    auto same = [](char a, char b) { return std::tolower(a) == std::tolower(b); };
+    if (typed.size() == 1)
+        return same(typed[0], name[0]);
+    return typed.size() == name.size() && std::equal(typed.begin(), typed.end(), name.begin(), same);
+}
+
 // Asks until a button's name or first letter is typed; an empty line or
 // the end of input takes the default button.
 sal_uInt32 AskTerminal(const MessageBoxRecord& box)
@@ -57,15 +67,8 @@ sal_uInt32 AskTerminal(const MessageBoxRecord& box)
         if (!std::getline(std::cin, line) || line.empty())
             return sal_uInt32(buttons.front().result);
         for (const auto& button : buttons)
-        {
-            const std::string name = button.name;
-            bool matches = line.size() == 1 ? std::tolower(line[0]) == std::tolower(name[0])
-                                            : line.size() == name.size();
-            for (size_t i = 0; matches && line.size() > 1 && i < name.size(); ++i)
-                matches = std::tolower(line[i]) == std::tolower(name[i]);
-            if (matches)
+            if (TypedButton(line, button.name))
                 return sal_uInt32(button.result);
-        }
     }
 }
 

@@ -3,31 +3,39 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace host {
 
 using Orvik::Korvanta::Com::System::XPlugin;
 
+namespace {
+
+struct ModuleFileCloser
+{
+    void operator()(void* handle) const { dlclose(handle); }
+};
+
+} // namespace
+
 LoadedModule::LoadedModule(Host& host, const std::string& path) : m_host(host)
 {
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_handle == nullptr)
+    // Closed again unless the module is taken.
+    std::unique_ptr<void, ModuleFileCloser> handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!handle)
         throw ModuleLoadError(std::string("cannot open module file: ") + dlerror());
-    m_entry = reinterpret_cast<css::uno::XInterface* (*)()>(dlsym(m_handle, "vrk_getModule"));
+    m_entry = reinterpret_cast<css::uno::XInterface* (*)()>(dlsym(handle.get(), "vrk_getModule"));
     if (m_entry == nullptr)
-    {
-        dlclose(m_handle);
         throw ModuleLoadError("module file " + path + " exports no vrk_getModule");
-    }
     // The object arrives with count 0: the reference taken here holds it.
     Reference<XInterface> xModule(m_entry());
     m_xPlugin.set(xModule, css::uno::UNO_QUERY);
     if (!m_xPlugin.is())
     {
-        xModule.clear();
-        dlclose(m_handle);
+        xModule.clear(); // before its file closes
         throw ModuleLoadError("module file " + path + " gave no XPlugin object");
     }
+    m_handle = handle.release();
 }
 
 LoadedModule::~LoadedModule()

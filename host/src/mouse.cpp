@@ -32,9 +32,7 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.Korvanta.Com.System.Input.Mouse", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new Mouse(h.part<MouseState>()));
-    });
+    host.addSingletonOverPart<Mouse, MouseState>("Orvik.Korvanta.Com.System.Input.Mouse");
     host.addShutdownHook([&host] {
         MouseState& mouse = host.part<MouseState>();
         for (BubbleEvent* event : {mouse.mouseMove.get(), mouse.leftButtonDown.get(), mouse.leftButtonUp.get(),

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <limits>
 
 #include <com/sun/star/lang/XTypeProvider.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
@@ -125,9 +124,8 @@ void Install(Host& host)
                             std::cerr << "orvik-host: no resources in " << path << ": " << error << "\n";
                             file = platform::ResourceFile::fromRes({});
                         }
-                        auto shared = file ? std::make_shared<const platform::ResourceFile>(std::move(*file))
-                                           : std::shared_ptr<const platform::ResourceFile>();
-                        return static_cast<cppu::OWeakObject*>(new ResourceBundle(shared));
+                        return static_cast<cppu::OWeakObject*>(
+                            new ResourceBundle(std::make_shared<const platform::ResourceFile>(std::move(*file))));
                     });
 }
 
@@ -180,14 +178,14 @@ Reference<res::XResource> SAL_CALL ResourceBundle::getResourceById(sal_uInt32 nI
 
 Reference<res::XStringResource> SAL_CALL ResourceBundle::getStringResourceById(sal_uInt32 nId)
 {
-    if (nId > std::numeric_limits<UINT>::max())
+    // String ids are 16-bit: a larger one names no string.
+    if (nId > 0xFFFF)
         return nullptr;
+    const WORD block = static_cast<WORD>(nId / 16 + 1);
     for (const auto& file : m_files)
-        for (const auto& resource : file->resources())
-            if (resource.type == platform::RT_STRING && resource.id == nId / 16 + 1)
-                for (WORD language : file->languages(platform::RT_STRING, resource.id))
-                    if (file->string(nId, language))
-                        return new StringResource(m_files, nId);
+        for (WORD language : file->languages(platform::RT_STRING, block))
+            if (file->string(nId, language))
+                return new StringResource(m_files, nId);
     return nullptr;
 }
 

@@ -21,9 +21,7 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.Korvanta.Com.System.SystemInformation", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new SystemInformation(h.part<ScreenState>()));
-    });
+    host.addSingletonOverPart<SystemInformation, ScreenState>("Orvik.Korvanta.Com.System.SystemInformation");
 }
 
 HostComponent component(&Install);

@@ -95,24 +95,30 @@ Reference<glob::XCulture> UiState::currentCulture()
 Reference<XInterface> ToolChildren::add(UiState& ui, tools::ControlType nType, const OUString& strCaption,
                                         sal_Int32 nIndex)
 {
-    ToolChild child;
-    Reference<XInterface> xMade;
     if (nType == tools::ControlType_BUTTON)
-    {
-        child.button = new ToolControl(strCaption, ui.nextControlId(), ui.currentCulture());
-        ui.buttons.push_back(child.button);
-        xMade = static_cast<cppu::OWeakObject*>(child.button.get());
-    }
-    else if (nType == tools::ControlType_POPUP)
-    {
-        child.popup = new ToolControlPopup(ui, strCaption, ui.currentCulture());
-        ui.popups.push_back(child.popup);
-        xMade = static_cast<cppu::OWeakObject*>(child.popup.get());
-    }
-    else
-        return Reference<XInterface>();
+        return static_cast<cppu::OWeakObject*>(addButton(ui, strCaption, nIndex).get());
+    if (nType == tools::ControlType_POPUP)
+        return static_cast<cppu::OWeakObject*>(addPopup(ui, strCaption, nIndex).get());
+    return Reference<XInterface>();
+}
+
+rtl::Reference<ToolControl> ToolChildren::addButton(UiState& ui, const OUString& strCaption, sal_Int32 nIndex)
+{
+    ToolChild child;
+    child.button = new ToolControl(strCaption, ui.nextControlId(), ui.currentCulture());
+    ui.buttons.push_back(child.button);
     place(child, nIndex);
-    return xMade;
+    return child.button;
+}
+
+rtl::Reference<ToolControlPopup> ToolChildren::addPopup(UiState& ui, const OUString& strCaption, sal_Int32 nIndex,
+                                                        LocalizedText localizedCaption)
+{
+    ToolChild child;
+    child.popup = new ToolControlPopup(ui, strCaption, ui.currentCulture(), std::move(localizedCaption));
+    ui.popups.push_back(child.popup);
+    place(child, nIndex);
+    return child.popup;
 }
 
 void ToolChildren::place(ToolChild child, sal_Int32 nIndex)
@@ -232,19 +238,12 @@ Reference<XInterface> SAL_CALL MenuBar::getControlByCaption(const OUString& strC
 
 rtl::Reference<ToolControlPopup> MenuBar::addPopup(const OUString& strCaption, LocalizedText localizedCaption)
 {
-    rtl::Reference<ToolControlPopup> xPopup(
-        new ToolControlPopup(m_ui, strCaption, m_ui.currentCulture(), std::move(localizedCaption)));
-    m_ui.popups.push_back(xPopup);
-    ToolChild child;
-    child.popup = xPopup;
-    m_children.place(std::move(child), -1);
-    return xPopup;
+    return m_children.addPopup(m_ui, strCaption, -1, std::move(localizedCaption));
 }
 
 rtl::Reference<ToolControl> MenuBar::addButton(const OUString& strCaption)
 {
-    m_children.add(m_ui, tools::ControlType_BUTTON, strCaption, -1);
-    return m_children.items().back().button;
+    return m_children.addButton(m_ui, strCaption, -1);
 }
 
 MenuBar& TheMenuBar(Host& host) { return *host.part<UiState>().menuBar; }

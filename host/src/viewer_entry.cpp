@@ -25,9 +25,7 @@ private:
 
 void Install(Host& host)
 {
-    host.addSingleton("Orvik.BookViewer.ViewerEntry", [](Host& h) -> Reference<XInterface> {
-        return static_cast<cppu::OWeakObject*>(new ViewerEntry(h.part<ViewerEntryLog>()));
-    });
+    host.addSingletonOverPart<ViewerEntry, ViewerEntryLog>("Orvik.BookViewer.ViewerEntry");
 }
 
 HostComponent component(&Install);

@@ -43,7 +43,7 @@ void ReleasePixels(void* pKeep) { delete static_cast<std::shared_ptr<uint8_t>*>(
 
 } // namespace
 
-Win32Surface::Win32Surface(HDC dc, double ppiX, double ppiY) : m_ppiX(ppiX), m_ppiY(ppiY)
+Win32Surface::Win32Surface(HDC dc, double ppiX, double ppiY) : HostSurface(ppiX, ppiY)
 {
     const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
     std::optional<platform::PixelBuffer> pixels;

@@ -51,6 +51,7 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
     auto* pBundle = dynamic_cast<host::ResourceBundle*>(xPlugin->getResourceBundle().get());
     if (pBundle == nullptr)
         return "?";
+    const std::string wanted = Utf8(text);
     for (const auto& file : pBundle->files())
         for (const auto& resource : file->resources())
         {
@@ -58,7 +59,7 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
                 continue;
             for (UINT id = (resource.id - 1u) * 16u; id < resource.id * 16u; ++id)
                 if (auto found = file->string(id, resource.language))
-                    if (Utf8(*found) == Utf8(text))
+                    if (Utf8(*found) == wanted)
                         return std::to_string(id);
         }
     return "?";
@@ -177,8 +178,7 @@ int Run(const RunOptions& options)
                   << " page(s)\n";
         return 2;
     }
-    view.setCurrentPage(page);
-    view.scrollTo(view.cell(page).placement().y);
+    view.showPage(page);
 
     // The tool is chosen as the user does it: the menu entry's Click.
     if (auto button = host::PluginMenuButton(host); button.is())

@@ -9,7 +9,7 @@
 
 #include "le_bytes.h"
 #include "platform/resource_file.h"
-#include "platform/utf8.h"
+#include "platform/wide_file.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ constexpr size_t kRootValueOffset = (kRootKeyOffset + sizeof(kRootKey) + 3) & ~s
 
 std::optional<std::vector<uint8_t>> versionResource(LPCWSTR path)
 {
-    if (!path) return std::nullopt;
-    const auto systemPath = platform::toUtf8(std::u16string_view(path));
+    const auto systemPath = platform::FileSystemPath(path);
     if (!systemPath) return std::nullopt;
     const auto file = platform::ResourceFile::open(*systemPath);
     if (!file) return std::nullopt;

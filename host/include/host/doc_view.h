@@ -113,6 +113,8 @@ public:
     void setAllowsUserSelectPageElement(bool allows) { m_bAllowsUserSelectPageElement = allows; }
     // Scrolls the cells up by offset view units from the top.
     void scrollTo(double offset);
+    // Makes page index the current page and scrolls its cell to the top.
+    void showPage(int index);
     // Where the mouse pointer is, in screen coordinates (for CursorState).
     void setPointer(const geo::Point& screen) { m_pointer = screen; }
     // The screen point of a page point of page index.

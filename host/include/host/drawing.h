@@ -38,17 +38,22 @@ using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 // A fully transparent ARGB32 image; a side of 0 is allowed.
 CairoSurfacePtr MakeImage(int width, int height);
 
-// Every surface of this host draws through cairo. A drawing context
-// scales its units (1/96 inch) to the surface's pixels.
+// Every surface of this host draws through cairo at a resolution. A
+// drawing context scales its units (1/96 inch) to the surface's pixels.
 class HostSurface
 {
 public:
     virtual cairo_surface_t* cairoSurface() = 0;
-    virtual double pixelsPerInchX() const = 0;
-    virtual double pixelsPerInchY() const = 0;
+    double pixelsPerInchX() const { return m_ppiX; }
+    double pixelsPerInchY() const { return m_ppiY; }
 
 protected:
+    HostSurface(double ppiX, double ppiY) : m_ppiX(ppiX), m_ppiY(ppiY) {}
     ~HostSurface() = default;
+
+private:
+    double m_ppiX;
+    double m_ppiY;
 };
 
 // The host surface behind a UNO surface object; null for a foreign one.
@@ -71,13 +76,9 @@ public:
     Reference<imaging::XBitmapSource> SAL_CALL toBitmapSource() override;
 
     cairo_surface_t* cairoSurface() override { return m_image.get(); }
-    double pixelsPerInchX() const override { return m_ppiX; }
-    double pixelsPerInchY() const override { return m_ppiY; }
 
 private:
     CairoSurfacePtr m_image;
-    double m_ppiX;
-    double m_ppiY;
 };
 
 // Pixels that a bitmap source or frame hands to an encoder.
@@ -120,7 +121,6 @@ private:
 class DrawingContext : public cppu::WeakImplHelper1<draw::XDrawingContext>
 {
 public:
-    explicit DrawingContext(const Reference<draw::XDrawingSurface>& xSurface);
     // Its calls go into log, which may outlive the context.
     DrawingContext(const Reference<draw::XDrawingSurface>& xSurface, std::shared_ptr<DrawTrace> log);
     DrawingContext(cairo_t* borrowed, DrawTrace* trace);

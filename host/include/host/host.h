@@ -15,6 +15,7 @@
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <cppuhelper/weak.hxx>
 #include <rtl/ustring.hxx>
 
 namespace host {
@@ -65,6 +66,13 @@ public:
 
     void addService(const OUString& name, ServiceFactory factory);
     void addSingleton(const OUString& name, SingletonFactory factory);
+    // The usual singleton: an Impl made over this host's part State.
+    template <class Impl, class State> void addSingletonOverPart(const OUString& name)
+    {
+        addSingleton(name, [](Host& host) -> Reference<XInterface> {
+            return static_cast<cppu::OWeakObject*>(new Impl(host.part<State>()));
+        });
+    }
 
     // The object behind a singleton, made on first use; null when missing.
     Reference<XInterface> singleton(const OUString& name);

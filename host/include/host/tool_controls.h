@@ -81,14 +81,18 @@ public:
     // an unknown type.
     Reference<XInterface> add(UiState& ui, tools::ControlType nType, const rtl::OUString& strCaption,
                               sal_Int32 nIndex);
-    // Puts a made child at index (clamped; -1 appends).
-    void place(ToolChild child, sal_Int32 nIndex);
+    rtl::Reference<ToolControl> addButton(UiState& ui, const rtl::OUString& strCaption, sal_Int32 nIndex);
+    rtl::Reference<ToolControlPopup> addPopup(UiState& ui, const rtl::OUString& strCaption, sal_Int32 nIndex,
+                                              LocalizedText localizedCaption = {});
     const std::vector<ToolChild>& items() const { return m_items; }
     // The child button or popup with that caption, or null.
     rtl::Reference<ToolControl> button(const rtl::OUString& caption) const;
     rtl::Reference<ToolControlPopup> popup(const rtl::OUString& caption) const;
 
 private:
+    // Puts a made child at index (clamped; -1 appends).
+    void place(ToolChild child, sal_Int32 nIndex);
+
     std::vector<ToolChild> m_items;
 };
 

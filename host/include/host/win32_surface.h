@@ -21,13 +21,9 @@ public:
     ~Win32Surface() override;
 
     cairo_surface_t* cairoSurface() override { return m_surface.get(); }
-    double pixelsPerInchX() const override { return m_ppiX; }
-    double pixelsPerInchY() const override { return m_ppiY; }
 
 private:
     CairoSurfacePtr m_surface;
-    double m_ppiX;
-    double m_ppiY;
 };
 
 } // namespace host
