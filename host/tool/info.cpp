@@ -4,12 +4,10 @@
 #include <memory>
 #include <string>
 
-#include <com/sun/star/uno/Exception.hpp>
-
 #include "host/application.h"
 #include "host/module_loader.h"
-#include "load_plugin.h"
 #include "host/resources.h"
+#include "load_plugin.h"
 
 namespace tool {
 

@@ -2,13 +2,10 @@
 
 #include <cairo.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-
-#include <com/sun/star/uno/Exception.hpp>
 
 #include <platform/clipboard.h>
 #include <platform/settings.h>
@@ -21,11 +18,11 @@
 #include "host/log.h"
 #include "host/message_box.h"
 #include "host/module_loader.h"
-#include "load_plugin.h"
 #include "host/mouse.h"
 #include "host/resources.h"
 #include "host/tool_controls.h"
 #include "host/visual.h"
+#include "load_plugin.h"
 
 namespace tool {
 
