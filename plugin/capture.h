@@ -11,12 +11,17 @@
 #include <Orvik/Korvanta/Com/System/Geometry/Rect.hpp>
 
 // Renders the block region (page units, not negative) of the page at the
-// screen's resolution onto white into a new PNG file, and sets path to its
-// system path. Leaves path unchanged when no temporary name or no active
-// document is to be had; path may name no file when the host wrote none.
+// screen's resolution, turned by rotation as the view shows it, onto white
+// into a new PNG file, and sets path to its system path. Leaves path
+// unchanged when no temporary name or no active document is to be had;
+// path may name no file when the host wrote none.
 void RenderRegionToPngFile(const css::uno::Reference<Orvik::Korvanta::Com::Document::XDocPage>& page,
                            const Orvik::Korvanta::Com::System::Geometry::Rect& region, double rotation,
                            rtl::OUString& path);
+
+// Whether a page rotation counts as 90 or 270 degrees, within the geometry
+// tolerance: a picture of a region then has its sides exchanged.
+bool IsSidewaysRotation(double rotation);
 
 // Searches the formula in the PNG file at path; a failure goes to the
 // reader's log and to the user.

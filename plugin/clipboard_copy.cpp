@@ -108,6 +108,8 @@ void SetRegionTransform(const Reference<System::Drawing::XDrawingContext>& xDraw
 
 } // namespace
 
+bool IsSidewaysRotation(double rotation) { return CountsAs(rotation, 90) || CountsAs(rotation, 270); }
+
 void CopyRegionToClipboard(const Rect& region, const Reference<Presentation::XVisual>& cell, const double& rotation)
 {
     if (!cell.is())
@@ -117,7 +119,7 @@ void CopyRegionToClipboard(const Rect& region, const Reference<Presentation::XVi
     std::optional<sal_Int32> w = PixelCount(xSystem->getPrimaryScreenPixelsPerInchX() * (region.Width / kUnitsPerInch));
     std::optional<sal_Int32> h =
         PixelCount(xSystem->getPrimaryScreenPixelsPerInchY() * (region.Height / kUnitsPerInch));
-    if (CountsAs(rotation, 90) || CountsAs(rotation, 270))
+    if (IsSidewaysRotation(rotation))
         std::swap(w, h);
     // The bitmap is one pixel narrower and lower than the computed size;
     // GDI makes none with a side of 0 or less.

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <osl/file.h>
 
@@ -124,8 +126,13 @@ void RenderRegionToPngFile(const Reference<Document::XDocPage>& page, const Rect
     const double ppiY = xSystem->getPrimaryScreenPixelsPerInchY();
     // Page units are 1/96 inch at scale 1; adding 0.5 before the
     // truncation rounds halves up.
-    const sal_Int32 nWidth = static_cast<sal_Int32>(region.Width * fPageScale / kUnitsPerInch * ppiX + 0.5);
-    const sal_Int32 nHeight = static_cast<sal_Int32>(region.Height * fPageScale / kUnitsPerInch * ppiY + 0.5);
+    sal_Int32 nWidth = static_cast<sal_Int32>(region.Width * fPageScale / kUnitsPerInch * ppiX + 0.5);
+    sal_Int32 nHeight = static_cast<sal_Int32>(region.Height * fPageScale / kUnitsPerInch * ppiY + 0.5);
+    // The host renders the region turned as the view shows the page; a
+    // surface of the unturned size would cut it at a quarter turn. The
+    // resolution stays the screen's.
+    if (IsSidewaysRotation(rotation))
+        std::swap(nWidth, nHeight);
 
     Reference<System::Drawing::XBitmapSurface> xSurface = System::CreateHostService<System::Drawing::BitmapSurface>(
         xContext, System::Drawing::PixelFormat_ARGB32, nWidth, nHeight, ppiX, ppiY);

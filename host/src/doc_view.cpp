@@ -74,31 +74,104 @@ DocView::DocView(std::shared_ptr<const DocumentModel> model, const DocumentSpec&
 
 void DocView::layout()
 {
-    double width = 0;
+    // A cell whose own x axis runs more down the view than across it lies
+    // sideways; its height then spans the view's width.
+    const geo::Rect axis = TurnedBounds(geo::Rect(0, 0, 1, 0), m_pageRotation);
+    const bool sideways = axis.Height > axis.Width;
+    double across = 0;
     for (const auto& outer : m_outers)
-        width = std::max(width, outer->bounds().Width + 2 * kCellPadding);
-    double top = -m_scroll;
+        across = std::max(across, (sideways ? outer->bounds().Height : outer->bounds().Width) + 2 * kCellPadding);
+    m_cellBoxes.clear();
+    double top = -m_scroll.Y;
+    double unscrolledTop = 0;
     for (std::size_t i = 0; i < m_cells.size(); ++i)
     {
         const geo::Rect outer = m_outers[i]->bounds();
-        const double height = outer.Height + 2 * kCellPadding;
+        const double width = sideways ? outer.Width + 2 * kCellPadding : across;
+        const double height = sideways ? across : outer.Height + 2 * kCellPadding;
         m_cells[i]->setBounds(geo::Rect(0, 0, width, height));
-        m_cells[i]->setPlacement(Placement{0, top, 1});
-        m_outers[i]->setPlacement(Placement{(width - outer.Width) / 2, kCellPadding, 1});
-        top += height;
+        const geo::Rect box = TurnedBounds(geo::Rect(0, 0, width, height), m_pageRotation);
+        m_cells[i]->setPlacement(Placement{0 - box.X - m_scroll.X, top - box.Y, 1, m_pageRotation});
+        m_outers[i]->setPlacement(sideways ? Placement{kCellPadding, (height - outer.Height) / 2, 1}
+                                           : Placement{(width - outer.Width) / 2, kCellPadding, 1});
+        m_cellBoxes.push_back(geo::Rect(0, unscrolledTop, box.Width, box.Height));
+        top += box.Height;
+        unscrolledTop += box.Height;
     }
 }
 
-void DocView::scrollTo(double offset)
+void DocView::setPageRotation(double degrees)
+{
+    m_pageRotation = degrees;
+    layout();
+}
+
+void DocView::scrollTo(double offset) { scrollTo(geo::Point(m_scroll.X, offset)); }
+
+void DocView::scrollTo(const geo::Point& offset)
 {
     m_scroll = offset;
     layout();
 }
 
+geo::Point DocView::scrollLimit() const
+{
+    double width = 0, height = 0;
+    for (const geo::Rect& box : m_cellBoxes)
+    {
+        width = std::max(width, box.Width);
+        height = std::max(height, box.Y + box.Height);
+    }
+    const geo::Rect view = bounds();
+    return geo::Point(std::max(0.0, width - view.Width), std::max(0.0, height - view.Height));
+}
+
+geo::Point DocView::reachable(const geo::Point& offset) const
+{
+    const geo::Point limit = scrollLimit();
+    return geo::Point(std::clamp(offset.X, std::min(0.0, m_scroll.X), std::max(limit.X, m_scroll.X)),
+                      std::clamp(offset.Y, std::min(0.0, m_scroll.Y), std::max(limit.Y, m_scroll.Y)));
+}
+
 void DocView::showPage(int index)
 {
     m_currentPage = index;
-    scrollTo(m_scroll + m_cells.at(index)->placement().y);
+    scrollTo(m_cellBoxes.at(index).Y);
+}
+
+void DocView::bringIntoView(int index, const geo::Point& pagePoint)
+{
+    const geo::Point at = fromScreen(screenPointOfPage(index, pagePoint));
+    const geo::Rect view = bounds();
+    auto scrollFor = [](double position, double low, double high) {
+        if (position < low + kAutoScrollMargin)
+            return position - (low + kAutoScrollMargin);
+        if (position > high - kAutoScrollMargin)
+            return position - (high - kAutoScrollMargin);
+        return 0.0;
+    };
+    const geo::Point offset(m_scroll.X + scrollFor(at.X, view.X, view.X + view.Width),
+                            m_scroll.Y + scrollFor(at.Y, view.Y, view.Y + view.Height));
+    scrollTo(reachable(offset));
+}
+
+bool DocView::autoScroll(const geo::Point& screen)
+{
+    const geo::Point at = fromScreen(screen);
+    const geo::Rect view = bounds();
+    auto scrollFor = [](double position, double low, double high) {
+        if (position < low)
+            return -std::min(low - position + kAutoScrollMargin, kAutoScrollStep);
+        if (position >= high)
+            return std::min(position - high + kAutoScrollMargin, kAutoScrollStep);
+        return 0.0;
+    };
+    const geo::Point offset = reachable(geo::Point(m_scroll.X + scrollFor(at.X, view.X, view.X + view.Width),
+                                                   m_scroll.Y + scrollFor(at.Y, view.Y, view.Y + view.Height)));
+    if (offset.X == m_scroll.X && offset.Y == m_scroll.Y)
+        return false;
+    scrollTo(offset);
+    return true;
 }
 
 geo::Point DocView::screenPointOfPage(int index, const geo::Point& pagePoint) const

@@ -15,6 +15,7 @@
 #include <Orvik/Korvanta/Com/Document/DocPageRenderRequest.hpp>
 
 #include "host/drawing.h"
+#include "host/visual.h"
 
 namespace host {
 
@@ -125,17 +126,16 @@ bool RenderDocumentPage(const DocumentModel& model, const doc::DocPageRenderRequ
     const geo::Rect& block = info.PageBlock;
     const double width = block.Width * info.PageScale;
     const double height = block.Height * info.PageScale;
+    // The block turned clockwise, its turned box from the context's origin.
+    const geo::Rect turned = TurnedBounds(geo::Rect(0, 0, width, height), info.PageRotation);
     cairo_save(cr);
     if (!info.SmoothGraph)
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, -turned.X, -turned.Y);
+    if (info.PageRotation != 0)
+        cairo_rotate(cr, info.PageRotation * M_PI / 180.0);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
-    if (info.PageRotation != 0)
-    {
-        cairo_translate(cr, width / 2, height / 2);
-        cairo_rotate(cr, info.PageRotation * M_PI / 180.0);
-        cairo_translate(cr, -width / 2, -height / 2);
-    }
     cairo_scale(cr, info.PageScale, info.PageScale);
     cairo_translate(cr, -block.X, -block.Y);
     model.drawPage(cr, info.PageIndex);

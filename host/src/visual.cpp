@@ -14,16 +14,74 @@ bool Contains(const geo::Rect& r, const geo::Point& p)
     return p.X >= r.X && p.X < r.X + r.Width && p.Y >= r.Y && p.Y < r.Y + r.Height;
 }
 
-geo::Point Apply(const Placement& pl, const geo::Point& p) { return geo::Point(pl.x + pl.scale * p.X, pl.y + pl.scale * p.Y); }
+// Cosine and sine of a turn; exact for quarter turns, so that a point
+// turned there and back comes out where it was.
+struct Turn
+{
+    double c = 1;
+    double s = 0;
+};
+
+Turn TurnOf(double degrees)
+{
+    const double rest = std::fmod(degrees, 360.0);
+    if (rest == 0)
+        return Turn{1, 0};
+    if (rest == 90 || rest == -270)
+        return Turn{0, 1};
+    if (rest == 180 || rest == -180)
+        return Turn{-1, 0};
+    if (rest == 270 || rest == -90)
+        return Turn{0, -1};
+    const double radians = degrees * M_PI / 180.0;
+    return Turn{std::cos(radians), std::sin(radians)};
+}
+
+geo::Point Turned(const geo::Point& p, double degrees)
+{
+    if (degrees == 0)
+        return p;
+    const Turn t = TurnOf(degrees);
+    return geo::Point(t.c * p.X - t.s * p.Y, t.s * p.X + t.c * p.Y);
+}
+
+geo::Point Apply(const Placement& pl, const geo::Point& p)
+{
+    const geo::Point turned = Turned(p, pl.rotation);
+    return geo::Point(pl.x + pl.scale * turned.X, pl.y + pl.scale * turned.Y);
+}
 
 geo::Point Invert(const Placement& pl, const geo::Point& p)
 {
-    return geo::Point((p.X - pl.x) / pl.scale, (p.Y - pl.y) / pl.scale);
+    return Turned(geo::Point((p.X - pl.x) / pl.scale, (p.Y - pl.y) / pl.scale), -pl.rotation);
 }
 
 geo::Rect Apply(const Placement& pl, const geo::Rect& r)
 {
-    return geo::Rect(pl.x + pl.scale * r.X, pl.y + pl.scale * r.Y, pl.scale * r.Width, pl.scale * r.Height);
+    const geo::Rect turned = TurnedBounds(r, pl.rotation);
+    return geo::Rect(pl.x + pl.scale * turned.X, pl.y + pl.scale * turned.Y, pl.scale * turned.Width,
+                     pl.scale * turned.Height);
+}
+
+geo::Rect Invert(const Placement& pl, const geo::Rect& r)
+{
+    return TurnedBounds(
+        geo::Rect((r.X - pl.x) / pl.scale, (r.Y - pl.y) / pl.scale, r.Width / pl.scale, r.Height / pl.scale),
+        -pl.rotation);
+}
+
+// Composes cairo's transformation with a placement: own units to the parent's.
+void Transform(cairo_t* cr, const Placement& pl)
+{
+    cairo_translate(cr, pl.x, pl.y);
+    if (pl.rotation != 0)
+    {
+        const Turn t = TurnOf(pl.rotation);
+        cairo_matrix_t turn;
+        cairo_matrix_init(&turn, t.c, t.s, -t.s, t.c, 0, 0);
+        cairo_transform(cr, &turn);
+    }
+    cairo_scale(cr, pl.scale, pl.scale);
 }
 
 // The placement of node in ancestor's space (ancestor null: in screen
@@ -36,12 +94,31 @@ Placement Chain(const VisualNode* node, const VisualNode* ancestor)
         if (node == nullptr)
             throw RuntimeException("transformRectToAncestor: the visual is no ancestor of this one");
         const Placement pl = node->placement();
-        total = Placement{pl.x + pl.scale * total.x, pl.y + pl.scale * total.y, pl.scale * total.scale};
+        const geo::Point offset = Apply(pl, geo::Point(total.x, total.y));
+        total = Placement{offset.X, offset.Y, pl.scale * total.scale, pl.rotation + total.rotation};
     }
     return total;
 }
 
 } // namespace
+
+geo::Rect TurnedBounds(const geo::Rect& rect, double degrees)
+{
+    if (degrees == 0)
+        return rect;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (const geo::Point& corner : {geo::Point(rect.X, rect.Y), geo::Point(rect.X + rect.Width, rect.Y),
+                                     geo::Point(rect.X, rect.Y + rect.Height),
+                                     geo::Point(rect.X + rect.Width, rect.Y + rect.Height)})
+    {
+        const geo::Point p = Turned(corner, degrees);
+        left = std::min(left, p.X);
+        top = std::min(top, p.Y);
+        right = std::max(right, p.X);
+        bottom = std::max(bottom, p.Y);
+    }
+    return geo::Rect(left, top, right - left, bottom - top);
+}
 
 VisualNode* AsVisualNode(const Reference<XInterface>& xVisual) { return dynamic_cast<VisualNode*>(xVisual.get()); }
 
@@ -105,6 +182,8 @@ geo::Rect VisualNode::toAncestor(const geo::Rect& rect, const VisualNode* ancest
     return Apply(Chain(this, ancestor), rect);
 }
 
+double VisualNode::screenRotation() const { return Chain(this, nullptr).rotation; }
+
 geo::Rect VisualNode::visibleBounds() const
 {
     const VisualNode* root = this;
@@ -119,11 +198,29 @@ geo::Rect VisualNode::visibleBounds() const
     const double bottom = std::min(own.Y + own.Height, view.Y + view.Height);
     if (right <= left || bottom <= top)
         return geo::Rect();
-    return geo::Rect((left - pl.x) / pl.scale, (top - pl.y) / pl.scale, (right - left) / pl.scale,
-                     (bottom - top) / pl.scale);
+    return Invert(pl, geo::Rect(left, top, right - left, bottom - top));
+}
+
+bool VisualNode::clippedByAncestors(const geo::Point& local) const
+{
+    geo::Point p = local;
+    for (const VisualNode* node = this; node->m_pParent != nullptr; node = node->m_pParent)
+    {
+        p = Apply(node->placement(), p);
+        if (!Contains(node->m_pParent->bounds(), p))
+            return true;
+    }
+    return false;
 }
 
 Reference<pres::XVisual> VisualNode::hitTest(const geo::Point& local, const css::uno::Type& type)
+{
+    if (clippedByAncestors(local))
+        return Reference<pres::XVisual>();
+    return hitTestInside(local, type);
+}
+
+Reference<pres::XVisual> VisualNode::hitTestInside(const geo::Point& local, const css::uno::Type& type)
 {
     if (!Contains(bounds(), local))
         return Reference<pres::XVisual>();
@@ -134,7 +231,7 @@ Reference<pres::XVisual> VisualNode::hitTest(const geo::Point& local, const css:
         VisualNode* pChild = AsVisualNode(*it);
         if (pChild == nullptr)
             continue;
-        Reference<pres::XVisual> xHit = pChild->hitTest(Invert(pChild->placement(), local), type);
+        Reference<pres::XVisual> xHit = pChild->hitTestInside(Invert(pChild->placement(), local), type);
         if (xHit.is())
             return xHit;
     }
@@ -155,10 +252,8 @@ void VisualNode::paint(cairo_t* cr, DrawTrace* trace)
         VisualNode* pChild = AsVisualNode(xChild);
         if (pChild == nullptr)
             continue;
-        const Placement pl = pChild->placement();
         cairo_save(cr);
-        cairo_translate(cr, pl.x, pl.y);
-        cairo_scale(cr, pl.scale, pl.scale);
+        Transform(cr, pChild->placement());
         pChild->paint(cr, trace);
         cairo_restore(cr);
     }
@@ -206,11 +301,7 @@ pres::VisualDrawingResult DrawNodeInto(VisualNode& node, const Reference<draw::X
         std::find(options.begin(), options.end(), pres::VisualDrawingOption_IGNORE_TRANSFORM) != options.end();
     cairo_save(cr);
     if (!ignoreTransform)
-    {
-        const Placement pl = node.placement();
-        cairo_translate(cr, pl.x, pl.y);
-        cairo_scale(cr, pl.scale, pl.scale);
-    }
+        Transform(cr, node.placement());
     node.paint(cr, nullptr);
     cairo_restore(cr);
     return pres::VisualDrawingResult_SUCCEEDED;
@@ -221,13 +312,15 @@ PaintedImage PaintToImage(const Reference<pres::XVisual>& xVisual, double pixels
     VisualNode* pNode = AsVisualNode(xVisual);
     if (pNode == nullptr)
         throw RuntimeException("PaintToImage takes a visual of this host");
-    const geo::Rect b = pNode->bounds();
+    const double rotation = pNode->screenRotation();
+    const geo::Rect b = TurnedBounds(pNode->bounds(), rotation);
     PaintedImage painted;
     painted.image = MakeImage(static_cast<int>(std::ceil(b.Width * pixelsPerUnit)),
                               static_cast<int>(std::ceil(b.Height * pixelsPerUnit)));
     CairoPtr cr(cairo_create(painted.image.get()));
     cairo_scale(cr.get(), pixelsPerUnit, pixelsPerUnit);
     cairo_translate(cr.get(), -b.X, -b.Y);
+    Transform(cr.get(), Placement{0, 0, 1, rotation});
     pNode->paint(cr.get(), &painted.trace);
     cairo_surface_flush(painted.image.get());
     return painted;

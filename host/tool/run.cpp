@@ -157,6 +157,7 @@ int Run(const RunOptions& options)
 
     host::DocumentSpec spec;
     spec.pdfPath = document;
+    spec.pageRotation = options.rotation;
     rtl::Reference<host::DocFrame> frame;
     try
     {
@@ -175,6 +176,17 @@ int Run(const RunOptions& options)
                   << " page(s)\n";
         return 2;
     }
+    // Where the press lands must be on the page; the end of a drag may lie anywhere.
+    const geo::Point start = options.doubleClick ? geo::Point(options.doubleClick->x, options.doubleClick->y)
+                                                 : geo::Point(options.select.x, options.select.y);
+    const geo::Rect paper = view.page(page)->bounds();
+    if (!(start.X >= 0 && start.X < paper.Width && start.Y >= 0 && start.Y < paper.Height))
+    {
+        std::cerr << "orvik-host: " << (options.doubleClick ? "--double-click" : "--select") << ": (" << start.X
+                  << ", " << start.Y << ") is not on page " << page + 1 << ", which is " << paper.Width << " x "
+                  << paper.Height << " units\n";
+        return 2;
+    }
     view.showPage(page);
 
     // The tool is chosen as the user does it: the menu entry's Click.
@@ -183,10 +195,9 @@ int Run(const RunOptions& options)
     else
         std::cerr << "orvik-host: the plug-in's menu entry is missing\n";
 
-    auto screen = [&](double x, double y) { return view.screenPointOfPage(page, geo::Point(x, y)); };
     if (options.doubleClick)
     {
-        host::ClickAt(host, screen(options.doubleClick->x, options.doubleClick->y), 2);
+        host::DoubleClickOnPage(host, view, page, start);
         if (auto bitmap = platform::ReadClipboardBitmap())
         {
             std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
@@ -210,16 +221,13 @@ int Run(const RunOptions& options)
     }
 
     const PageRect& r = options.select;
-    const int kSteps = 8;
-    host::PressLeftButton(host, screen(r.x, r.y));
-    for (int step = 1; step <= kSteps; ++step)
-        host::MoveMouse(host, screen(r.x + r.width * step / kSteps, r.y + r.height * step / kSteps));
-    if (!options.snapshot.empty())
-    {
-        host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
-        SavePng(painted.image.get(), options.snapshot, "snapshot");
-    }
-    host::ReleaseLeftButton(host, screen(r.x + r.width, r.y + r.height));
+    host::DragOnPage(host, view, page, start, geo::Point(r.x + r.width, r.y + r.height), 8, [&] {
+        if (!options.snapshot.empty())
+        {
+            host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
+            SavePng(painted.image.get(), options.snapshot, "snapshot");
+        }
+    });
     return 0;
 }
 

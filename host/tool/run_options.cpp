@@ -11,12 +11,13 @@ const char kRunUsage[] =
     "       orvik-host info\n"
     "Runs one request of the formula recognition tool in the stand-in host.\n"
     "  --document FILE.pdf      the document to open (default: the sample)\n"
-    "  --select PAGE:X,Y,W,H    drag from (X,Y) to (X+W,Y+H) on page PAGE (1-based),\n"
+    "  --select PAGE:X,Y,W,H    drag from (X,Y), a point of page PAGE (1-based), to (X+W,Y+H),\n"
     "                           in page units of 1/96 inch (default: a formula of the sample)\n"
-    "  --double-click PAGE:X,Y  double-click there instead of dragging\n"
+    "  --double-click PAGE:X,Y  double-click there, a point of the page, instead of dragging\n"
     "  --answer yes|no|cancel   the answer to the question before the search (default yes)\n"
     "  --edition NAME           the host's name, e.g. \"Orvik Reader ML\" (default \"Orvik Reader\")\n"
     "  --culture CHS|CHT|ENU|JPN  the interface language (default CHS)\n"
+    "  --rotation 0|90|180|270  show the pages turned clockwise by so many degrees\n"
     "  --save-png FILE          keep a copy of the PNG encoded for the search\n"
     "  --save-clipboard FILE    save the clipboard bitmap as PNG\n"
     "  --snapshot FILE          a picture of the page with the selection just before the release\n"
@@ -116,6 +117,13 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
             static const std::set<std::string> cultures{"CHS", "CHT", "ENU", "JPN"};
             if (!cultures.count(options.culture))
                 throw UsageError("--culture takes CHS, CHT, ENU or JPN, not \"" + options.culture + "\"");
+        }
+        else if (arg == "--rotation")
+        {
+            const std::string degrees = value();
+            if (degrees != "0" && degrees != "90" && degrees != "180" && degrees != "270")
+                throw UsageError("--rotation takes 0, 90, 180 or 270, not \"" + degrees + "\"");
+            options.rotation = std::stod(degrees);
         }
         else if (arg == "--save-png")
             options.savePng = value();

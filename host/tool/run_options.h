@@ -32,6 +32,7 @@ struct RunOptions
     std::string answer = "yes";    // yes, no or cancel
     std::string edition = "Orvik Reader";
     std::string culture = "CHS";
+    double rotation = 0;           // the view's page rotation: 0, 90, 180 or 270
     std::string savePng;
     std::string saveClipboard;
     std::string snapshot;

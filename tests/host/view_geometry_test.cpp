@@ -66,24 +66,26 @@ TEST_F(ViewGeometry, HitTestsFindPagesAndElementsAndNothingBetween)
               Reference<css::uno::XInterface>(view().hitTestAtPoint(viewPoint(1, Point(1, 1)), pageType)));
     EXPECT_FALSE(view().hitTestAtPoint(viewPoint(1, Point(1, -5)), pageType).is()); // in the gap
     EXPECT_FALSE(view().hitTestAtPoint(viewPoint(1, Point(400, 10)), pageType).is()); // the right edge is out
+
+    // The element lies below the view's bottom until the view scrolls: the
+    // view clips hit tests as it clips its paint.
+    EXPECT_FALSE(page(1)->hitTestAtPoint(Point(210, 160), elementType).is());
+    view().setPointer(view().screenPointOfPage(1, Point(210, 160)));
+    EXPECT_FALSE(view().getCursorState().PageUnderCursor.is());
+    view().scrollTo(200);
     EXPECT_TRUE(page(1)->hitTestAtPoint(Point(210, 160), elementType).is());
     EXPECT_FALSE(page(1)->hitTestAtPoint(Point(190, 160), elementType).is());
     EXPECT_FALSE(page(0)->hitTestAtPoint(Point(210, 160), elementType).is());
+    view().setPointer(view().screenPointOfPage(1, Point(210, 160)));
+    const auto state = view().getCursorState();
+    EXPECT_EQ(Reference<css::uno::XInterface>(page(1)), Reference<css::uno::XInterface>(state.PageUnderCursor));
+    EXPECT_TRUE(state.PageElementUnderCursor.is());
 
     // A widget over the page hides neither the page nor its elements.
     host::CustomWidget* widget = new host::CustomWidget;
     page(1)->addChild(widget);
     EXPECT_TRUE(page(1)->hitTestAtPoint(Point(210, 160), elementType).is());
     EXPECT_TRUE(view().hitTestAtPoint(viewPoint(1, Point(1, 1)), pageType).is());
-
-    // The element lies below the view's bottom until the view scrolls.
-    view().setPointer(view().screenPointOfPage(1, Point(210, 160)));
-    EXPECT_FALSE(view().getCursorState().PageUnderCursor.is());
-    view().scrollTo(200);
-    view().setPointer(view().screenPointOfPage(1, Point(210, 160)));
-    const auto state = view().getCursorState();
-    EXPECT_EQ(Reference<css::uno::XInterface>(page(1)), Reference<css::uno::XInterface>(state.PageUnderCursor));
-    EXPECT_TRUE(state.PageElementUnderCursor.is());
 }
 
 TEST_F(ViewGeometry, RectanglesGoUpToAncestorsOnly)

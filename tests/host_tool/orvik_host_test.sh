@@ -74,6 +74,27 @@ run --double-click 2:100,100 --save-clipboard "$work/clipboard.png"
 grep -Eq '^clipboard: [0-9]+x[0-9]+$' <<<"$out" || fail "no clipboard line: $out"
 [ -s "$work/clipboard.png" ] || fail "no clipboard picture"
 
+# The whole page is reachable: the view scrolls so that the press lands in
+# it and along with the drag, also for a selection taller than the view.
+for case in "1:100,900,200,100 250x125" "1:100,100,200,700 250x875" "1:100,50,200,1000 250x1250"; do
+  read -r select size <<<"$case"
+  run --select "$select"
+  [ $code = 0 ] && grep -Eq "^png: $size, [0-9]+ bytes$" <<<"$out" && grep -q '^browser: ' <<<"$out" \
+    || fail "--select $select printed: $out"
+done
+run --double-click 1:300,900
+[ $code = 0 ] && grep -Eq '^clipboard: [0-9]+x[0-9]+$' <<<"$out" || fail "a double click low on the page: $out"
+
+# Turned pages: the uploaded PNG is turned with them; a page turned wider
+# than the view scrolls across.
+for case in "90 1:125,335,245,85 106x306" "180 1:125,335,245,85 306x106" "270 1:125,335,245,85 106x306" \
+            "90 1:100,30,200,-25 31x250"; do
+  read -r rotation select size <<<"$case"
+  run --rotation "$rotation" --select "$select"
+  [ $code = 0 ] && grep -Eq "^png: $size, [0-9]+ bytes$" <<<"$out" && grep -q '^browser: ' <<<"$out" \
+    || fail "--rotation $rotation --select $select printed: $out"
+done
+
 # Bad input: exit 2 with one line on standard error.
 check_usage() {
   [ $code = 2 ] || fail "$1 exited $code"
@@ -85,6 +106,10 @@ run --answer maybe;              check_usage "--answer maybe"
 run --culture XYZ;               check_usage "--culture XYZ"
 run --frobnicate;                check_usage "an unknown option"
 run --select 3:10,10,50,50;      check_usage "page 3 of 2"
+run --select 1:900,10,50,50;     check_usage "a drag that starts beside the page"
+run --select 1:-1,10,50,50;      check_usage "a drag that starts left of the page"
+run --double-click 2:300,1200;   check_usage "a double click below the page"
+run --rotation 45;               check_usage "--rotation 45"
 run --document "$work/none.pdf"; check_usage "a missing document"
 echo "no pdf" > "$work/text.pdf"
 run --document "$work/text.pdf"; check_usage "a file that is no PDF"

@@ -6,10 +6,15 @@
 //
 // Coordinates: the view's own space starts at its top left corner, which
 // sits at viewOrigin on the screen; cells follow one another down the view
-// (scrolled by the view's scroll offset), each with a padding round its
-// outer; a page sits inside its outer's border and is scaled by PageScale,
-// so a page unit is PageScale view units. Screen, view and page points of
-// the same spot therefore all differ.
+// (scrolled by the view's scroll offset, across and down), each with a
+// padding round its outer; a page sits inside its outer's border and is
+// scaled by PageScale, so a page unit is PageScale view units. Screen, view
+// and page points of the same spot therefore all differ.
+//
+// The page rotation lives in the cells' placements: each cell is turned
+// clockwise by it in the view, about its corner, and set where its turned
+// box belongs; nothing turns inside a cell. Cells turned sideways take the
+// width of the widest page's height, so that the pages line up.
 
 #include <optional>
 #include <vector>
@@ -31,6 +36,9 @@ namespace host {
 // Layout of the cells, in view units.
 constexpr double kCellPadding = 12;
 constexpr double kOuterBorder = 3;
+// Auto-scroll of a captured drag, in view units.
+constexpr double kAutoScrollMargin = 24;
+constexpr double kAutoScrollStep = 120;
 
 class PageElement : public VisualObject<doc::XDocPageElement>
 {
@@ -109,12 +117,28 @@ public:
     PageCell& cell(int index) const { return *m_cells.at(index); }
     PageOuter& outer(int index) const { return *m_outers.at(index); }
     void setCurrentPage(sal_Int32 index) { m_currentPage = index; }
-    void setPageRotation(double degrees) { m_pageRotation = degrees; }
+    // Turns every cell; the scroll offset stays.
+    void setPageRotation(double degrees);
     void setAllowsUserSelectPageElement(bool allows) { m_bAllowsUserSelectPageElement = allows; }
-    // Scrolls the cells up by offset view units from the top.
+    // Scrolls the cells up by offset view units from the top (any offset,
+    // as a host's own page jump may).
     void scrollTo(double offset);
+    // Scrolls the cells left by offset.X and up by offset.Y view units.
+    void scrollTo(const geo::Point& offset);
+    geo::Point scrollOffset() const { return m_scroll; }
+    // The largest offsets a user's scroll reaches: the content's far edges
+    // at the view's (0 where the content fits).
+    geo::Point scrollLimit() const;
     // Makes page index the current page and scrolls its cell to the top.
     void showPage(int index);
+    // Scrolls the least, within the user's reach, that shows a point of page
+    // index at least kAutoScrollMargin inside the view's edges.
+    void bringIntoView(int index, const geo::Point& pagePoint);
+    // A drag captured by the view with the pointer at a screen point: past an
+    // edge, the view scrolls toward it by how far the pointer is past, plus
+    // kAutoScrollMargin, at most kAutoScrollStep a move, and not beyond the
+    // user's reach. True when it scrolled.
+    bool autoScroll(const geo::Point& screen);
     // Where the mouse pointer is, in screen coordinates (for CursorState).
     void setPointer(const geo::Point& screen) { m_pointer = screen; }
     // The screen point of a page point of page index.
@@ -127,12 +151,17 @@ public:
 
 private:
     void layout();
+    // An offset clamped into the user's reach, not moved away from the
+    // current one (a host's page jump may have gone past the reach).
+    geo::Point reachable(const geo::Point& offset) const;
     static doc::DocPageRegion RegionOf(const css::uno::Any& aSelection, const char* call);
 
     std::vector<rtl::Reference<PageCell>> m_cells;
     std::vector<rtl::Reference<PageOuter>> m_outers;
     std::vector<rtl::Reference<Page>> m_pages;
-    double m_scroll = 0;
+    // Each cell's turned box in the view, unscrolled.
+    std::vector<geo::Rect> m_cellBoxes;
+    geo::Point m_scroll{0, 0};
     sal_Int32 m_currentPage;
     double m_pageRotation;
     bool m_bAllowsUserSelectPageElement;

@@ -114,9 +114,10 @@ public:
 
     rtl::OUString SAL_CALL getUrl() override { return m_model->url(); }
     Reference<ocs::XEvent> SAL_CALL getWillClose() override { return m_xWillClose.get(); }
-    // Renders RenderInfo's PageBlock, scaled by PageScale and turned by
-    // PageRotation about the block's centre, from the context's origin;
-    // false for a context of no host or a page it does not have.
+    // Renders RenderInfo's PageBlock, scaled by PageScale and turned
+    // clockwise by PageRotation, its turned box from the context's origin
+    // (as the view shows a page at that rotation); false for a context of
+    // no host or a page it does not have.
     sal_Bool SAL_CALL renderPage(const doc::DocPageRenderRequest& aRequest) override
     {
         return RenderDocumentPage(*m_model, aRequest);

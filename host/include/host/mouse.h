@@ -5,11 +5,23 @@
 // document view, then to the frame and the main window. Before each event
 // the view learns where the pointer is (its CursorState follows it).
 //
+// A left press in the view captures the mouse for the view until the
+// release: the events on the way go to the view wherever the pointer is.
+// Over the view they bubble from the visual under the pointer as before;
+// off it they start at the view itself (their OriginalSource), then the
+// frame and the main window. A captured move past the view's edge first
+// scrolls the view toward it (DocView::autoScroll).
+//
 // Host side, for tests and the program: move, press, release and click at
-// a screen point, and ask which cursor the handlers choose there.
+// a screen point, and ask which cursor the handlers choose there; and drag
+// or double-click at points of a page as a user does it, scrolling to them.
 
+#include <functional>
+
+#include <cppuhelper/weakref.hxx>
 #include <rtl/ref.hxx>
 
+#include <Orvik/Korvanta/Com/Document/XDocView.hpp>
 #include <Orvik/Korvanta/Com/System/Geometry/Point.hpp>
 #include <Orvik/Korvanta/Com/System/Input/MouseButtonEventArgs.hpp>
 #include <Orvik/Korvanta/Com/System/Input/MouseEventArgs.hpp>
@@ -33,7 +45,14 @@ struct MouseState
     input::MouseButtonState leftButton = input::MouseButtonState_RELEASED;
     // ClickCount of the last press; its release carries the same.
     sal_Int32 clickCount = 0;
+    // The view that has the mouse captured, from a press in it to the release.
+    css::uno::WeakReference<Orvik::Korvanta::Com::Document::XDocView> capture;
 };
+
+class DocView;
+
+// The view that has the mouse captured now, or null.
+DocView* CapturingView(Host& host);
 
 // Each raises its event at a screen point and returns the record as the
 // handlers left it.
@@ -54,5 +73,19 @@ void ClickAt(Host& host, const Orvik::Korvanta::Com::System::Geometry::Point& sc
 // Press at from, move there and on to `to` in steps, release at `to`.
 void DragLeftButton(Host& host, const Orvik::Korvanta::Com::System::Geometry::Point& from,
                     const Orvik::Korvanta::Com::System::Geometry::Point& to, int steps = 4);
+
+// A drag from one point of page index of the active view to another, as a
+// user makes it: the view scrolls so that the press lands in it, the
+// pointer moves in steps along the page, and each move and the release is
+// aimed at its page point again after every scroll the drag makes, so
+// that a drag reaches any point of the page. beforeRelease, when given,
+// runs just before the release.
+void DragOnPage(Host& host, DocView& view, int index, const Orvik::Korvanta::Com::System::Geometry::Point& from,
+                const Orvik::Korvanta::Com::System::Geometry::Point& to, int steps,
+                const std::function<void()>& beforeRelease = {});
+
+// A double click at a point of page index, scrolled into the view first.
+void DoubleClickOnPage(Host& host, DocView& view, int index,
+                       const Orvik::Korvanta::Com::System::Geometry::Point& at);
 
 } // namespace host

@@ -1,10 +1,11 @@
 #pragma once
 // The host's visual tree. Every visual has a placement in its parent's
-// space (parent point = offset + scale x own point; for a root, in screen
-// space), bounds in its own space, strong references to its children and
-// a weak link to its parent. Transforms, hit tests and paints work on this
-// tree, so every kind of visual (view, page cell, page outer, page, page
-// element, custom widget) gets them alike.
+// space (parent point = offset + scale x own point turned by rotation; for
+// a root, in screen space), bounds in its own space, strong references to
+// its children and a weak link to its parent. Transforms, hit tests and
+// paints work on this tree, so every kind of visual (view, page cell, page
+// outer, page, page element, custom widget) gets them alike. A visual
+// clips its descendants to its bounds, for hit tests as for paints.
 
 #include <functional>
 #include <vector>
@@ -34,7 +35,14 @@ struct Placement
     double x = 0;
     double y = 0;
     double scale = 1;
+    // Degrees, clockwise on the screen (the sense of a drawing context's
+    // rotate); turned about the own space's origin.
+    double rotation = 0;
 };
+
+// The bounding box of rect turned by degrees about the origin; quarter
+// turns are exact.
+geo::Rect TurnedBounds(const geo::Rect& rect, double degrees);
 
 class VisualNode
 {
@@ -60,11 +68,15 @@ public:
 
     geo::Point toScreen(const geo::Point& local) const;
     geo::Point fromScreen(const geo::Point& screen) const;
-    // Raises when ancestor is not above this node.
+    // Raises when ancestor is not above this node. Under a turn the result
+    // is the bounding box of the turned rectangle.
     geo::Rect toAncestor(const geo::Rect& rect, const VisualNode* ancestor) const;
+    // The rotation of this node on the screen: its placements' turns summed.
+    double screenRotation() const;
     // The part of the bounds inside the root's bounds, in own coordinates.
     geo::Rect visibleBounds() const;
-    // The topmost visual of that type under a point of this node's space.
+    // The topmost visual of that type under a point of this node's space;
+    // none where an ancestor clips the point away.
     Reference<pres::XVisual> hitTest(const geo::Point& local, const css::uno::Type& type);
 
     // Paints this node and its descendants; cr maps this node's units to
@@ -84,6 +96,9 @@ protected:
     virtual void paintContent(cairo_t*, DrawTrace*) {}
 
 private:
+    bool clippedByAncestors(const geo::Point& local) const;
+    Reference<pres::XVisual> hitTestInside(const geo::Point& local, const css::uno::Type& type);
+
     VisualNode* m_pParent = nullptr;
     std::vector<Reference<pres::XVisual>> m_children;
     Placement m_placement;
@@ -170,7 +185,9 @@ private:
 };
 
 // A paint of a visual into a new image for checks and pictures: pixels
-// per unit of 1/96 inch, the image and the draw calls of its custom draws.
+// per unit of the visual's own space, the image and the draw calls of its
+// custom draws. The visual is shown as the screen shows it, turned by its
+// screenRotation, its turned bounds from the image's origin.
 struct PaintedImage
 {
     CairoSurfacePtr image;
