@@ -13,6 +13,7 @@
 
 #include <Orvik/Korvanta/Com/Presentation/Windows/MessageBox.hpp>
 #include <Orvik/Korvanta/Com/System/XModule.hpp>
+#include <platform/wide_file.h>
 
 #include "plugin/app.h"
 
@@ -61,6 +62,11 @@ std::u16string ToUtf16(const wchar_t* pszText)
     }
     return text;
 }
+
+// The name of each private folder starts with this.
+constexpr char16_t kPrivateFolderPrefix[] = u"Tarvenix-";
+
+LPCWSTR Wide(const OUString& strText) { return reinterpret_cast<LPCWSTR>(strText.getStr()); }
 
 } // namespace
 
@@ -111,6 +117,9 @@ bool FileExists(const OUString& strPath)
 {
     if (strPath.isEmpty())
         return false;
+    // osl_openFile would wait for ever for a FIFO's writer.
+    if (!platform::RegularFileSize(Wide(strPath)))
+        return false;
     const OUString strUrl = SystemPathToFileUrl(strPath);
     oslFileHandle hFile = nullptr;
     if (osl_openFile(strUrl.pData, &hFile, osl_File_OpenFlag_Read) != osl_File_E_None)
@@ -124,15 +133,33 @@ bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
     OUString strTempDirUrl;
     if (osl_getTempDirURL(&strTempDirUrl.pData) != osl_File_E_None)
         return false;
-    OUString strFileUrl;
-    if (osl_createTempFile(strTempDirUrl.pData, nullptr, &strFileUrl.pData) != osl_File_E_None ||
-        strFileUrl.isEmpty())
+    OUString strTempDir;
+    if (osl_getSystemPathFromFileURL(strTempDirUrl.pData, &strTempDir.pData) != osl_File_E_None)
         return false;
+    // The unique name is taken in a folder of our own: in the shared
+    // temporary folder another user could take it first, with a FIFO that
+    // blocks us or a file of their choosing that we would upload.
+    const auto folder = platform::MakePrivateFolder(Wide(strTempDir), kPrivateFolderPrefix);
+    if (!folder)
+        return false;
+    const OUString strFolder(reinterpret_cast<const sal_Unicode*>(folder->c_str()), folder->size());
+    OUString strFolderUrl;
+    OUString strFileUrl;
+    OUString strSystemPath;
+    if (osl_getFileURLFromSystemPath(strFolder.pData, &strFolderUrl.pData) != osl_File_E_None ||
+        osl_createTempFile(strFolderUrl.pData, nullptr, &strFileUrl.pData) != osl_File_E_None ||
+        strFileUrl.isEmpty())
+    {
+        RemoveDirectoryW(Wide(strFolder));
+        return false;
+    }
     // Only the unique name is wanted; the caller creates the file itself.
     osl_removeFile(strFileUrl.pData);
-    OUString strSystemPath;
     if (osl_getSystemPathFromFileURL(strFileUrl.pData, &strSystemPath.pData) != osl_File_E_None)
+    {
+        RemoveDirectoryW(Wide(strFolder));
         return false;
+    }
 
     if (strExtension.equalsIgnoreAsciiCase("tmp"))
     {
@@ -146,6 +173,27 @@ bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
     const sal_Int32 nBaseEnd = nDot >= nNameStart ? nDot : strSystemPath.getLength();
     strPath = strSystemPath.copy(0, nBaseEnd) + "." + strExtension;
     return true;
+}
+
+void DeleteTempFile(const OUString& strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    DeleteFileW(Wide(strPath));
+    RemoveTempFolder(strPath);
+}
+
+void RemoveTempFolder(const OUString& strPath)
+{
+    const sal_Int32 nSlash = strPath.lastIndexOf('/');
+    if (nSlash <= 0)
+        return;
+    const OUString strFolder = strPath.copy(0, nSlash);
+    const OUString strFolderName = strFolder.copy(strFolder.lastIndexOf('/') + 1);
+    // Only a folder that MakeTempFilePath made.
+    if (!strFolderName.startsWith(OUString(reinterpret_cast<const sal_Unicode*>(kPrivateFolderPrefix))))
+        return;
+    RemoveDirectoryW(Wide(strFolder));
 }
 
 OUString SystemPathToFileUrl(const OUString& strPath)

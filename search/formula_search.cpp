@@ -166,12 +166,13 @@ int CQuilletSearch::Search(LPCWSTR pszImagePath)
     {
         if (m_bAnswerFileCreated && FileExists(strAnswerPath))
             DeleteFileW(pszAnswerPath);
+        RemoveTempFolder(strAnswerPath);
         return -1;
     }
 
     char* pszText = nullptr;
     const long nSize = ReadWholeFile(pszAnswerPath, &pszText);
-    DeleteFileW(pszAnswerPath);
+    DeleteTempFile(strAnswerPath);
     if (nSize == 0 || pszText == nullptr)
     {
         delete[] pszText;

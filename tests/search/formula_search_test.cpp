@@ -193,8 +193,13 @@ TEST_F(ServiceSearchTest, AnEmptyBodyIsReportedOnStandardOutput)
 
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.error, "");
-    EXPECT_THAT(printed, StartsWith("Failed to read input or empty input: " + m_temp.path() + "/"));
-    EXPECT_THAT(printed, ::testing::EndsWith(".json\n"));
+    // The answer file lay in a folder of its own directly inside the
+    // temporary folder.
+    const std::string prefix = "Failed to read input or empty input: " + m_temp.path() + "/";
+    ASSERT_THAT(printed, StartsWith(prefix));
+    ASSERT_THAT(printed, ::testing::EndsWith(".json\n"));
+    const std::string inside = printed.substr(prefix.size());
+    EXPECT_THAT(inside, ::testing::MatchesRegex("Tarvenix-[A-Za-z0-9]{6}/[^/]+\\.json\n"));
 }
 
 TEST_F(ServiceSearchTest, NoAnswerPathMeansTheOpenDiagnostic)
