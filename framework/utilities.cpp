@@ -10,6 +10,7 @@
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <osl/file.h>
+#include <osl/thread.h>
 
 #include <Orvik/Korvanta/Com/Presentation/Windows/MessageBox.hpp>
 #include <Orvik/Korvanta/Com/System/XModule.hpp>
@@ -62,6 +63,21 @@ std::u16string ToUtf16(const wchar_t* pszText)
     }
     return text;
 }
+
+// osl turns paths into bytes, and bytes into paths, in the calling
+// thread's text encoding, which follows the locale unless a host sets it;
+// the file system's names are UTF-8 whatever the locale says.
+class Utf8Paths
+{
+public:
+    Utf8Paths() : m_eOld(osl_setThreadTextEncoding(RTL_TEXTENCODING_UTF8)) {}
+    ~Utf8Paths() { osl_setThreadTextEncoding(m_eOld); }
+    Utf8Paths(const Utf8Paths&) = delete;
+    Utf8Paths& operator=(const Utf8Paths&) = delete;
+
+private:
+    rtl_TextEncoding m_eOld;
+};
 
 // The name of each private folder starts with this.
 constexpr char16_t kPrivateFolderPrefix[] = u"Tarvenix-";
@@ -120,6 +136,7 @@ bool FileExists(const OUString& strPath)
     // osl_openFile would wait for ever for a FIFO's writer.
     if (!platform::RegularFileSize(Wide(strPath)))
         return false;
+    const Utf8Paths utf8;
     const OUString strUrl = SystemPathToFileUrl(strPath);
     oslFileHandle hFile = nullptr;
     if (osl_openFile(strUrl.pData, &hFile, osl_File_OpenFlag_Read) != osl_File_E_None)
@@ -130,6 +147,7 @@ bool FileExists(const OUString& strPath)
 
 bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
 {
+    const Utf8Paths utf8;
     OUString strTempDirUrl;
     if (osl_getTempDirURL(&strTempDirUrl.pData) != osl_File_E_None)
         return false;
@@ -198,6 +216,7 @@ void RemoveTempFolder(const OUString& strPath)
 
 OUString SystemPathToFileUrl(const OUString& strPath)
 {
+    const Utf8Paths utf8;
     OUString strUrl;
     if (osl_getFileURLFromSystemPath(strPath.pData, &strUrl.pData) != osl_File_E_None)
         return OUString();
