@@ -1,8 +1,10 @@
 #include "search/formula_search.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <curl/curl.h>
@@ -194,6 +196,15 @@ int CQuilletSearch::Search(LPCWSTR pszImagePath)
 
 int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
 {
+    // Anything but a regular file with content would go out as an empty
+    // part, and a FIFO would hold the transfer past every time limit.
+    const std::optional<std::uint64_t> nImageSize = platform::RegularFileSize(pszImagePath);
+    if (!nImageSize || *nImageSize == 0)
+    {
+        m_strErrorMessage = TransferErrorText(CURLE_READ_ERROR);
+        return -1;
+    }
+
     // Created exclusively: the temporary folder is shared, and a file or
     // link planted at the name must neither receive the answer nor be
     // taken for ours.

@@ -27,7 +27,8 @@ public:
 
     // Posts the image and writes the answer body into a new file at
     // pszAnswerPath, which must not exist yet. 0 or -1; a failed transfer
-    // sets the error text.
+    // sets the error text, and so does an image that is no regular file
+    // with content, which is refused before anything is made or sent.
     int UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath);
 
     // libcurl's write callback; `file` is the answer file's FILE*.

@@ -2,6 +2,9 @@
 // browser, the request as the service receives it, the answers that fail,
 // and the failed transfers with their texts.
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 
 #include <curl/curl.h>
@@ -244,6 +247,7 @@ TEST_P(TransferFailure, GivesTheTextForTheCode)
 }
 
 const std::string kPerformFailed = "imageSearch Fail,curl_easy_perform() fail:";
+const std::string kReadError = "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, TransferFailure,
@@ -263,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "\xE6\x88\x96\xE8\x80\x85\xE4\xBB\xA3\xE7\x90\x86\n"},
         TransferFailureCase{"ImageMissing",
                             [](ServiceSearchTest& t) { t.m_image = t.m_images.path() + "/missing.png"; },
-                            "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n"},
+                            kReadError},
         TransferFailureCase{"UntrustedCertificate",
                             [](ServiceSearchTest& t) { t.changeSettings([](auto& s) { s.caFile = ""; }); },
                             kPerformFailed + "SSL peer certificate or SSH remote key was not OK"},
@@ -300,5 +304,41 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             kPerformFailed + "Timeout was reached"}),
     [](const ::testing::TestParamInfo<TransferFailureCase>& info) { return std::string(info.param.name); });
+
+// An image that is no regular file with content is refused at once, with
+// the text for a local read error, before anything is made or sent.
+struct BadImageCase
+{
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+void PrintTo(const BadImageCase& c, std::ostream* os) { *os << c.name; }
+
+class BadImage : public ServiceSearchTest, public ::testing::WithParamInterface<BadImageCase>
+{
+};
+
+TEST_P(BadImage, IsAReadErrorAndNothingIsSent)
+{
+    m_image = m_images.path() + "/\xE5\x9B\xBE bad.png";
+    GetParam().make(m_image);
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, kReadError);
+    EXPECT_TRUE(m_service.uploads().empty());
+    EXPECT_TRUE(m_browser.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BadImage,
+    ::testing::Values(BadImageCase{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+                      BadImageCase{"EmptyFile", [](const std::string& path) { WriteFile(path, ""); }},
+                      // Nobody will ever write to it: reading it would wait for ever.
+                      BadImageCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      BadImageCase{"Missing", [](const std::string&) {}}),
+    [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
 } // namespace
