@@ -1,7 +1,9 @@
 #include "search/formula_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -40,6 +42,29 @@ struct MimeFree
     void operator()(curl_mime* pMime) const { curl_mime_free(pMime); }
 };
 using MimeHandle = std::unique_ptr<curl_mime, MimeFree>;
+
+// The answer file and the room the size cap leaves in it.
+struct AnswerSink
+{
+    FILE* pFile;
+    std::uint64_t nRoom;
+    bool bCapHit = false;
+};
+
+// libcurl's write callback: a body past the cap ends the transfer, whether
+// or not the service announced its length.
+size_t WriteCappedResponse(char* pData, size_t nSize, size_t nCount, void* sink)
+{
+    auto* pSink = static_cast<AnswerSink*>(sink);
+    const std::uint64_t nBytes = std::uint64_t(nSize) * nCount;
+    if (nBytes > pSink->nRoom)
+    {
+        pSink->bCapHit = true;
+        return 0;
+    }
+    pSink->nRoom -= nBytes;
+    return CQuilletSearch::WriteResponseData(pData, nSize, nCount, pSink->pFile);
+}
 
 // libcurl's global state for the length of one upload.
 class CurlGlobal
@@ -113,7 +138,7 @@ CURLcode BuildForm(curl_mime* pForm, const std::string& imagePath)
     return code == CURLE_READ_ERROR ? CURLE_OK : code;
 }
 
-CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std::string& uploadUrl,
+CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, AnswerSink* pAnswer, const std::string& uploadUrl,
                     const platform::FormulaSearchSettings& settings)
 {
     CURLcode code = CURLE_OK;
@@ -125,8 +150,8 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std:
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_URL, uploadUrl.c_str());
     set(CURLOPT_MIMEPOST, pForm);
-    set(CURLOPT_WRITEFUNCTION, &CQuilletSearch::WriteResponseData);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswerFile));
+    set(CURLOPT_WRITEFUNCTION, &WriteCappedResponse);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswer));
     // A dead, silent or trickling service must not hold the host's UI
     // thread for ever.
     if (!settings.caFile.empty())
@@ -135,6 +160,9 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std:
     set(CURLOPT_LOW_SPEED_LIMIT, settings.stallBytesPerSecond);
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTime.count()));
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferCap.count()));
+    // An announced length over the cap ends the transfer before the body.
+    const std::uint64_t nCap = std::min<std::uint64_t>(settings.answerCapBytes, std::numeric_limits<curl_off_t>::max());
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(nCap));
     return code;
 }
 
@@ -231,12 +259,16 @@ int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
     const platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     const std::string uploadUrl = settings.serviceBaseUrl + "/API/ImageSearch";
 
+    AnswerSink answer{answerFile.get(), settings.answerCapBytes};
     MimeHandle form(curl_mime_init(curl.get()));
     CURLcode code = form ? BuildForm(form.get(), imagePath) : CURLE_OUT_OF_MEMORY;
     if (code == CURLE_OK)
-        code = SetOptions(curl.get(), form.get(), answerFile.get(), uploadUrl, settings);
+        code = SetOptions(curl.get(), form.get(), &answer, uploadUrl, settings);
     if (code == CURLE_OK)
         code = curl_easy_perform(curl.get());
+    // The write callback stopped at the cap: libcurl's own word for that.
+    if (code == CURLE_WRITE_ERROR && answer.bCapHit)
+        code = CURLE_FILESIZE_EXCEEDED;
 
     form.reset();
     answerFile.reset();

@@ -305,6 +305,49 @@ INSTANTIATE_TEST_SUITE_P(
                             kPerformFailed + "Timeout was reached"}),
     [](const ::testing::TestParamInfo<TransferFailureCase>& info) { return std::string(info.param.name); });
 
+// The answer's size cap holds whether or not the service announces the
+// length: up to the cap the answer is read, one byte more ends the
+// transfer with libcurl's file-size error.
+struct AnswerCapCase
+{
+    const char* name;
+    bool chunked;
+    size_t over; // bytes of the body beyond the cap
+    int result;
+    std::string error;
+};
+
+void PrintTo(const AnswerCapCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswerCap : public ServiceSearchTest, public ::testing::WithParamInterface<AnswerCapCase>
+{
+};
+
+TEST_P(AnswerCap, EndsTheTransferPastTheCap)
+{
+    service::Answer answer = service::Answer::Latex(std::string(100000, 'x'));
+    answer.chunked = GetParam().chunked;
+    const size_t nBody = answer.body.size();
+    m_service.setAnswer(answer);
+    changeSettings([&](auto& s) { s.answerCapBytes = nBody - GetParam().over; });
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, GetParam().result);
+    EXPECT_EQ(outcome.error, GetParam().error);
+    EXPECT_EQ(m_browser.size(), GetParam().result == 0 ? 1u : 0u);
+}
+
+const std::string kTooLarge = kPerformFailed + "Maximum file size exceeded";
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerCap,
+                         ::testing::Values(AnswerCapCase{"LengthAtTheCap", false, 0, 0, ""},
+                                           AnswerCapCase{"LengthOverTheCap", false, 1, -1, kTooLarge},
+                                           AnswerCapCase{"ChunkedAtTheCap", true, 0, 0, ""},
+                                           AnswerCapCase{"ChunkedOverTheCap", true, 1, -1, kTooLarge},
+                                           AnswerCapCase{"ChunkedFarOverTheCap", true, 99000, -1, kTooLarge}),
+                         [](const ::testing::TestParamInfo<AnswerCapCase>& info) { return std::string(info.param.name); });
+
 // An image that is no regular file with content is refused at once, with
 // the text for a local read error, before anything is made or sent.
 struct BadImageCase
