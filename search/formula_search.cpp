@@ -149,6 +149,9 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, AnswerSink* pAnswer, const st
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_URL, uploadUrl.c_str());
+    // The service is reached over verified TLS or not at all: no plain
+    // HTTP, and no local file read as an answer.
+    set(CURLOPT_PROTOCOLS_STR, "https");
     set(CURLOPT_MIMEPOST, pForm);
     set(CURLOPT_WRITEFUNCTION, &WriteCappedResponse);
     set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswer));

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "framework/utilities.h"
 #include "search/service_search_fixture.h"
 
 namespace {
@@ -247,6 +248,9 @@ TEST_P(TransferFailure, GivesTheTextForTheCode)
 }
 
 const std::string kPerformFailed = "imageSearch Fail,curl_easy_perform() fail:";
+const std::string kUnsupportedProtocol =
+    "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE7\x9A\x84\xE5\x8D\x8F\xE8\xAE\xAE,\xE7\x94\xB1URL"
+    "\xE7\x9A\x84\xE5\xA4\xB4\xE9\x83\xA8\xE6\x8C\x87\xE5\xAE\x9A\n";
 const std::string kReadError = "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,8 +260,23 @@ INSTANTIATE_TEST_SUITE_P(
                             [](ServiceSearchTest& t) {
                                 t.changeSettings([](auto& s) { s.serviceBaseUrl = "gopher2://127.0.0.1:1"; });
                             },
-                            "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE7\x9A\x84\xE5\x8D\x8F\xE8\xAE\xAE,\xE7\x94\xB1URL"
-                            "\xE7\x9A\x84\xE5\xA4\xB4\xE9\x83\xA8\xE6\x8C\x87\xE5\xAE\x9A\n"},
+                            kUnsupportedProtocol},
+        // Only https is spoken: plain HTTP is refused before connecting
+        // (the port would refuse it too), and a local file is no answer.
+        TransferFailureCase{"PlainHttp",
+                            [](ServiceSearchTest& t) {
+                                const std::string url = "http://127.0.0.1:" + std::to_string(t.m_refusingPort.port());
+                                t.changeSettings([&](auto& s) { s.serviceBaseUrl = url; });
+                            },
+                            kUnsupportedProtocol},
+        TransferFailureCase{"FileUrl",
+                            [](ServiceSearchTest& t) {
+                                std::filesystem::create_directory(t.m_images.path() + "/API");
+                                WriteFile(t.m_images.path() + "/API/ImageSearch", R"({"jaxLatex": "x"})");
+                                const std::string url = U8(SystemPathToFileUrl(OU(t.m_images.path())));
+                                t.changeSettings([&](auto& s) { s.serviceBaseUrl = url; });
+                            },
+                            kUnsupportedProtocol},
         TransferFailureCase{"ConnectionRefused",
                             [](ServiceSearchTest& t) {
                                 const std::string url = "https://127.0.0.1:" + std::to_string(t.m_refusingPort.port());
