@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -169,13 +168,15 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, AnswerSink* pAnswer, const st
     return code;
 }
 
-OUString SearchPageUrl(const std::string& baseUrl, const OUString& strFormula)
+// Nothing when libcurl does not encode the formula: it refuses results of
+// 24,000,000 bytes and more, with memory to spare.
+std::optional<OUString> SearchPageUrl(const std::string& baseUrl, const OUString& strFormula)
 {
     const OString formula = rtl::OUStringToOString(strFormula, RTL_TEXTENCODING_UTF8);
     std::unique_ptr<char, decltype(&curl_free)> escaped(curl_easy_escape(nullptr, formula.getStr(), formula.getLength()),
                                                         &curl_free);
     if (!escaped)
-        throw std::bad_alloc();
+        return std::nullopt;
     const std::string url = baseUrl + "/Home/Search" + "?latex='" + escaped.get() + "'&pageIndex=1";
     return OUString(url.c_str(), url.size(), RTL_TEXTENCODING_UTF8);
 }
@@ -220,8 +221,11 @@ int CQuilletSearch::Search(LPCWSTR pszImagePath)
     if (nParsed != 0)
         return -1;
 
-    const OUString strUrl = SearchPageUrl(platform::GetFormulaSearchSettings().serviceBaseUrl, strFormula);
-    ShellExecuteW(nullptr, u"open", u"iexplore.exe", Wide(strUrl), nullptr, SW_SHOWMAXIMIZED);
+    const std::optional<OUString> strUrl =
+        SearchPageUrl(platform::GetFormulaSearchSettings().serviceBaseUrl, strFormula);
+    if (!strUrl)
+        return -1;
+    ShellExecuteW(nullptr, u"open", u"iexplore.exe", Wide(*strUrl), nullptr, SW_SHOWMAXIMIZED);
     return 0;
 }
 

@@ -134,6 +134,20 @@ TEST_F(ServiceSearchTest, ABrowserThatDoesNotStartIsNoFailure)
     EXPECT_EQ(U8(m_browser[0].parameters), pageUrl("x%5E2"));
 }
 
+// libcurl will not percent-encode so long a formula. That is no shortage
+// of memory, just an answer the search cannot use.
+TEST_F(ServiceSearchTest, AFormulaTooLongToEncodeFailsWithoutText)
+{
+    changeSettings([](auto& s) { s.answerCapBytes = 32 * 1024 * 1024; });
+    m_service.setAnswer(service::Answer::Latex(std::string(8000000, '\\')));
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(m_browser.empty());
+}
+
 TEST_F(ServiceSearchTest, TheSettingIsReadAtEachSearch)
 {
     ASSERT_EQ(search().result, 0);
