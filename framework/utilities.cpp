@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <string>
@@ -45,6 +46,33 @@ std::wstring ToWide(const sal_Unicode* pszText)
             text += wchar_t(*p);
     }
     return text;
+}
+
+// vswprintf would read a text argument as wchar_t, 32 bits here, and run
+// past the end of UTF-16 text; so only int conversions are let through.
+bool OnlyIntConversions(const sal_Unicode* pszFormat)
+{
+    auto isOneOf = [](sal_Unicode c, const char* pszSet) {
+        return c != 0 && c < 0x80 && std::strchr(pszSet, static_cast<char>(c)) != nullptr;
+    };
+    for (const sal_Unicode* p = pszFormat; *p; ++p)
+    {
+        if (*p != '%')
+            continue;
+        if (*++p == '%')
+            continue;
+        while (isOneOf(*p, "-+ 0#"))
+            ++p;
+        while (isOneOf(*p, "0123456789"))
+            ++p;
+        if (*p == '.')
+            ++p;
+        while (isOneOf(*p, "0123456789"))
+            ++p;
+        if (!isOneOf(*p, "diouxX"))
+            return false;
+    }
+    return true;
 }
 
 std::u16string ToUtf16(const wchar_t* pszText)
@@ -114,6 +142,8 @@ OUString FormatLocalTime()
 void FormatString(sal_Unicode* pszBuffer, const sal_Unicode* pszFormat, ...)
 {
     pszBuffer[0] = 0;
+    if (!OnlyIntConversions(pszFormat))
+        return;
     const std::wstring format = ToWide(pszFormat);
     wchar_t szWide[kFormatBufferSize];
     va_list args;

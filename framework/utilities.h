@@ -26,8 +26,11 @@ rtl::OUString FormatLocalTime();
 constexpr int kFormatBufferSize = 128;
 
 // printf-style formatting (the C library's wide printf conventions) into
-// a caller's buffer of kFormatBufferSize UTF-16 units. A result that does
-// not fit leaves the buffer empty.
+// a caller's buffer of kFormatBufferSize UTF-16 units. Only int arguments
+// are taken: the format may hold "%%" and the conversions d, i, o, u, x
+// and X with flags, width and precision, and nothing else (no text, no
+// '*', no length). A result that does not fit, or a format that holds any
+// other conversion, leaves the buffer empty.
 void FormatString(sal_Unicode* pszBuffer, const sal_Unicode* pszFormat, ...);
 
 // Whether the path names a regular file that can be opened for reading;

@@ -176,6 +176,24 @@ TEST(FormatString, WritesTheFormatIntoTheBuffer)
 {
     EXPECT_EQ(Format(u"%04d-%02d-%02d %02d:%02d:%02d", 2026, 1, 2, 3, 4, 5), "2026-01-02 03:04:05");
     EXPECT_EQ(Format(u"\u5E74 %d \U0001D11E%d%d%d%d%d", 1, 2, 3, 4, 5, 6), "\xE5\xB9\xB4 1 \xF0\x9D\x84\x9E" "23456");
+    EXPECT_EQ(Format(u"%%%i %u %x %X %#o %-3d|", 1, 2, 255, 255, 8, 7), "%1 2 ff FF 010 7  |");
+    EXPECT_EQ(Format(u"%+.3d % 5i %08x%d%d%d", -4, 5, 0xbeef, 1, 2, 3), "-004     5 0000beef123");
+}
+
+// The C library would read a text argument as 32-bit wchar_t text and run
+// past the end of the UTF-16; such a format writes nothing.
+TEST(FormatString, AFormatThatTakesMoreThanIntsLeavesTheBufferEmpty)
+{
+    const sal_Unicode text[] = {'a', 'b', 0};
+    for (const char16_t* format : {u"%ls", u"%s", u"%S", u"%c", u"%lc", u"%C", u"x %5.1ls y", u"%n", u"%p", u"%f",
+                                   u"%*d", u"%ld", u"%lld", u"%hd", u"%zu", u"%1$d", u"%d %", u"%\u4E25"})
+    {
+        sal_Unicode buffer[kFormatBufferSize];
+        for (auto& unit : buffer)
+            unit = 'x';
+        FormatString(buffer, reinterpret_cast<const sal_Unicode*>(format), text);
+        EXPECT_EQ(buffer[0], 0) << U8(std::u16string(format));
+    }
 }
 
 TEST(FormatString, ATextThatDoesNotFitLeavesTheBufferEmpty)
