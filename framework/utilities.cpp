@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <string>
@@ -10,9 +11,11 @@
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <osl/file.h>
+#include <osl/thread.h>
 
 #include <Orvik/Korvanta/Com/Presentation/Windows/MessageBox.hpp>
 #include <Orvik/Korvanta/Com/System/XModule.hpp>
+#include <platform/wide_file.h>
 
 #include "plugin/app.h"
 
@@ -45,6 +48,33 @@ std::wstring ToWide(const sal_Unicode* pszText)
     return text;
 }
 
+// vswprintf would read a text argument as wchar_t, 32 bits here, and run
+// past the end of UTF-16 text; so only int conversions are let through.
+bool OnlyIntConversions(const sal_Unicode* pszFormat)
+{
+    auto isOneOf = [](sal_Unicode c, const char* pszSet) {
+        return c != 0 && c < 0x80 && std::strchr(pszSet, static_cast<char>(c)) != nullptr;
+    };
+    for (const sal_Unicode* p = pszFormat; *p; ++p)
+    {
+        if (*p != '%')
+            continue;
+        if (*++p == '%')
+            continue;
+        while (isOneOf(*p, "-+ 0#"))
+            ++p;
+        while (isOneOf(*p, "0123456789"))
+            ++p;
+        if (*p == '.')
+            ++p;
+        while (isOneOf(*p, "0123456789"))
+            ++p;
+        if (!isOneOf(*p, "diouxX"))
+            return false;
+    }
+    return true;
+}
+
 std::u16string ToUtf16(const wchar_t* pszText)
 {
     std::u16string text;
@@ -61,6 +91,26 @@ std::u16string ToUtf16(const wchar_t* pszText)
     }
     return text;
 }
+
+// osl turns paths into bytes, and bytes into paths, in the calling
+// thread's text encoding, which follows the locale unless a host sets it;
+// the file system's names are UTF-8 whatever the locale says.
+class Utf8Paths
+{
+public:
+    Utf8Paths() : m_eOld(osl_setThreadTextEncoding(RTL_TEXTENCODING_UTF8)) {}
+    ~Utf8Paths() { osl_setThreadTextEncoding(m_eOld); }
+    Utf8Paths(const Utf8Paths&) = delete;
+    Utf8Paths& operator=(const Utf8Paths&) = delete;
+
+private:
+    rtl_TextEncoding m_eOld;
+};
+
+// The name of each private folder starts with this.
+constexpr char16_t kPrivateFolderPrefix[] = u"Tarvenix-";
+
+LPCWSTR Wide(const OUString& strText) { return reinterpret_cast<LPCWSTR>(strText.getStr()); }
 
 } // namespace
 
@@ -92,6 +142,8 @@ OUString FormatLocalTime()
 void FormatString(sal_Unicode* pszBuffer, const sal_Unicode* pszFormat, ...)
 {
     pszBuffer[0] = 0;
+    if (!OnlyIntConversions(pszFormat))
+        return;
     const std::wstring format = ToWide(pszFormat);
     wchar_t szWide[kFormatBufferSize];
     va_list args;
@@ -111,6 +163,10 @@ bool FileExists(const OUString& strPath)
 {
     if (strPath.isEmpty())
         return false;
+    // osl_openFile would wait for ever for a FIFO's writer.
+    if (!platform::RegularFileSize(Wide(strPath)))
+        return false;
+    const Utf8Paths utf8;
     const OUString strUrl = SystemPathToFileUrl(strPath);
     oslFileHandle hFile = nullptr;
     if (osl_openFile(strUrl.pData, &hFile, osl_File_OpenFlag_Read) != osl_File_E_None)
@@ -121,18 +177,37 @@ bool FileExists(const OUString& strPath)
 
 bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
 {
+    const Utf8Paths utf8;
     OUString strTempDirUrl;
     if (osl_getTempDirURL(&strTempDirUrl.pData) != osl_File_E_None)
         return false;
-    OUString strFileUrl;
-    if (osl_createTempFile(strTempDirUrl.pData, nullptr, &strFileUrl.pData) != osl_File_E_None ||
-        strFileUrl.isEmpty())
+    OUString strTempDir;
+    if (osl_getSystemPathFromFileURL(strTempDirUrl.pData, &strTempDir.pData) != osl_File_E_None)
         return false;
+    // The unique name is taken in a folder of our own: in the shared
+    // temporary folder another user could take it first, with a FIFO that
+    // blocks us or a file of their choosing that we would upload.
+    const auto folder = platform::MakePrivateFolder(Wide(strTempDir), kPrivateFolderPrefix);
+    if (!folder)
+        return false;
+    const OUString strFolder(reinterpret_cast<const sal_Unicode*>(folder->c_str()), folder->size());
+    OUString strFolderUrl;
+    OUString strFileUrl;
+    OUString strSystemPath;
+    if (osl_getFileURLFromSystemPath(strFolder.pData, &strFolderUrl.pData) != osl_File_E_None ||
+        osl_createTempFile(strFolderUrl.pData, nullptr, &strFileUrl.pData) != osl_File_E_None ||
+        strFileUrl.isEmpty())
+    {
+        RemoveDirectoryW(Wide(strFolder));
+        return false;
+    }
     // Only the unique name is wanted; the caller creates the file itself.
     osl_removeFile(strFileUrl.pData);
-    OUString strSystemPath;
     if (osl_getSystemPathFromFileURL(strFileUrl.pData, &strSystemPath.pData) != osl_File_E_None)
+    {
+        RemoveDirectoryW(Wide(strFolder));
         return false;
+    }
 
     if (strExtension.equalsIgnoreAsciiCase("tmp"))
     {
@@ -148,8 +223,30 @@ bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
     return true;
 }
 
+void DeleteTempFile(const OUString& strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    DeleteFileW(Wide(strPath));
+    RemoveTempFolder(strPath);
+}
+
+void RemoveTempFolder(const OUString& strPath)
+{
+    const sal_Int32 nSlash = strPath.lastIndexOf('/');
+    if (nSlash <= 0)
+        return;
+    const OUString strFolder = strPath.copy(0, nSlash);
+    const OUString strFolderName = strFolder.copy(strFolder.lastIndexOf('/') + 1);
+    // Only a folder that MakeTempFilePath made.
+    if (!strFolderName.startsWith(OUString(reinterpret_cast<const sal_Unicode*>(kPrivateFolderPrefix))))
+        return;
+    RemoveDirectoryW(Wide(strFolder));
+}
+
 OUString SystemPathToFileUrl(const OUString& strPath)
 {
+    const Utf8Paths utf8;
     OUString strUrl;
     if (osl_getFileURLFromSystemPath(strPath.pData, &strUrl.pData) != osl_File_E_None)
         return OUString();

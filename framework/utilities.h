@@ -26,18 +26,33 @@ rtl::OUString FormatLocalTime();
 constexpr int kFormatBufferSize = 128;
 
 // printf-style formatting (the C library's wide printf conventions) into
-// a caller's buffer of kFormatBufferSize UTF-16 units. A result that does
-// not fit leaves the buffer empty.
+// a caller's buffer of kFormatBufferSize UTF-16 units. Only int arguments
+// are taken: the format may hold "%%" and the conversions d, i, o, u, x
+// and X with flags, width and precision, and nothing else (no text, no
+// '*', no length). A result that does not fit, or a format that holds any
+// other conversion, leaves the buffer empty.
 void FormatString(sal_Unicode* pszBuffer, const sal_Unicode* pszFormat, ...);
 
-// Whether the file can be opened for reading; false at once for "".
+// Whether the path names a regular file that can be opened for reading;
+// false at once for "", and without blocking for a FIFO or a device.
 bool FileExists(const rtl::OUString& strPath);
 
-// A path in the temporary folder under a name unique when it is made (the
-// file is not kept), with `strExtension` (no dot) as its extension; "tmp"
-// in any case keeps the runtime's own name. False, with strPath
-// unchanged, when no name could be made.
+// A path under a name unique when it is made (the file is not kept), with
+// `strExtension` (no dot) as its extension; "tmp" in any case keeps the
+// runtime's own name. The name lies in a new folder that only this user
+// may enter, made for it directly in the temporary folder: whoever is done
+// with the path removes that folder with DeleteTempFile or
+// RemoveTempFolder. False, with strPath unchanged and nothing left
+// behind, when no name could be made.
 bool MakeTempFilePath(rtl::OUString& strPath, const rtl::OUString& strExtension);
+
+// Deletes the file at a path that MakeTempFilePath made, and the folder
+// made for it. Nothing for "".
+void DeleteTempFile(const rtl::OUString& strPath);
+
+// Removes the folder made for a path of MakeTempFilePath, when it is
+// empty; a file still in it keeps both. Nothing for "".
+void RemoveTempFolder(const rtl::OUString& strPath);
 
 // The file URL of a system path; empty when it cannot be converted.
 rtl::OUString SystemPathToFileUrl(const rtl::OUString& strPath);

@@ -1,7 +1,6 @@
 #include <utility>
 
 #include <com/sun/star/uno/XComponentContext.hpp>
-#include <osl/file.h>
 
 #include <Orvik/Korvanta/Com/Document/DocPageRegion.hpp>
 #include <Orvik/Korvanta/Com/Document/DocPageRenderRequest.hpp>
@@ -48,6 +47,22 @@ bool WithinTolerance(const Point& point, const Point& press)
 
 LPCWSTR WidePath(const OUString& path) { return reinterpret_cast<LPCWSTR>(path.getStr()); }
 
+// A file named by MakeTempFilePath, deleted with its private folder on
+// every way out of the scope (an exception's included) unless released.
+class TempFileHolder
+{
+public:
+    explicit TempFileHolder(const OUString& strPath) : m_strPath(strPath) {}
+    ~TempFileHolder() { DeleteTempFile(m_strPath); }
+    TempFileHolder(const TempFileHolder&) = delete;
+    TempFileHolder& operator=(const TempFileHolder&) = delete;
+
+    void release() { m_strPath.clear(); }
+
+private:
+    OUString m_strPath;
+};
+
 } // namespace
 
 void CQuilletMgr::FinishSelection(System::Input::MouseButtonEventArgs& args)
@@ -91,11 +106,9 @@ void CQuilletMgr::FinishSelection(System::Input::MouseButtonEventArgs& args)
             OUString strPath;
             const double rotation = xView->getPageRotation();
             RenderRegionToPngFile(xPage, rcNormal, rotation, strPath);
+            const TempFileHolder png(strPath);
             if (FileExists(strPath))
-            {
                 RunSearch(strPath);
-                DeleteFileW(WidePath(strPath));
-            }
             else
                 ShowMessageBox(LoadResourceString(kNoImageId), MB_OK, MB_ICONERROR);
         }
@@ -114,6 +127,8 @@ void RenderRegionToPngFile(const Reference<Document::XDocPage>& page, const Rect
     OUString strTempPath;
     if (!MakeTempFilePath(strTempPath, "tmp"))
         return;
+    // Until the caller has the file, it is ours to delete.
+    TempFileHolder file(strTempPath);
     const sal_Int32 nPageIndex = page->getPageIndex();
     Reference<Document::XDocument> xDocument = GetActiveDocument();
     if (!xDocument.is())
@@ -159,10 +174,11 @@ void RenderRegionToPngFile(const Reference<Document::XDocPage>& page, const Rect
     Reference<System::Drawing::Imaging::XBitmapFrame> xFrame =
         System::CreateHostService<System::Drawing::Imaging::BitmapFrame>(xContext, xBitmap);
     xEncoder->appendFrame(xFrame);
-    OUString strUrl;
-    osl_getFileURLFromSystemPath(strTempPath.pData, &strUrl.pData);
-    xEncoder->saveToFile(strUrl);
+    const bool bSaved = xEncoder->saveToFile(SystemPathToFileUrl(strTempPath));
     xEncoder->removeFrame(xFrame);
+    if (!bSaved)
+        return;
+    file.release();
     path = strTempPath;
 }
 

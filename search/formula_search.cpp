@@ -1,8 +1,11 @@
 #include "search/formula_search.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
-#include <new>
+#include <optional>
 #include <string>
 
 #include <curl/curl.h>
@@ -38,6 +41,29 @@ struct MimeFree
     void operator()(curl_mime* pMime) const { curl_mime_free(pMime); }
 };
 using MimeHandle = std::unique_ptr<curl_mime, MimeFree>;
+
+// The answer file and the room the size cap leaves in it.
+struct AnswerSink
+{
+    FILE* pFile;
+    std::uint64_t nRoom;
+    bool bCapHit = false;
+};
+
+// libcurl's write callback: a body past the cap ends the transfer, whether
+// or not the service announced its length.
+size_t WriteCappedResponse(char* pData, size_t nSize, size_t nCount, void* sink)
+{
+    auto* pSink = static_cast<AnswerSink*>(sink);
+    const std::uint64_t nBytes = std::uint64_t(nSize) * nCount;
+    if (nBytes > pSink->nRoom)
+    {
+        pSink->bCapHit = true;
+        return 0;
+    }
+    pSink->nRoom -= nBytes;
+    return CQuilletSearch::WriteResponseData(pData, nSize, nCount, pSink->pFile);
+}
 
 // libcurl's global state for the length of one upload.
 class CurlGlobal
@@ -111,7 +137,7 @@ CURLcode BuildForm(curl_mime* pForm, const std::string& imagePath)
     return code == CURLE_READ_ERROR ? CURLE_OK : code;
 }
 
-CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std::string& uploadUrl,
+CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, AnswerSink* pAnswer, const std::string& uploadUrl,
                     const platform::FormulaSearchSettings& settings)
 {
     CURLcode code = CURLE_OK;
@@ -122,9 +148,12 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std:
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_URL, uploadUrl.c_str());
+    // The service is reached over verified TLS or not at all: no plain
+    // HTTP, and no local file read as an answer.
+    set(CURLOPT_PROTOCOLS_STR, "https");
     set(CURLOPT_MIMEPOST, pForm);
-    set(CURLOPT_WRITEFUNCTION, &CQuilletSearch::WriteResponseData);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswerFile));
+    set(CURLOPT_WRITEFUNCTION, &WriteCappedResponse);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswer));
     // A dead, silent or trickling service must not hold the host's UI
     // thread for ever.
     if (!settings.caFile.empty())
@@ -133,16 +162,21 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, FILE* pAnswerFile, const std:
     set(CURLOPT_LOW_SPEED_LIMIT, settings.stallBytesPerSecond);
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTime.count()));
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferCap.count()));
+    // An announced length over the cap ends the transfer before the body.
+    const std::uint64_t nCap = std::min<std::uint64_t>(settings.answerCapBytes, std::numeric_limits<curl_off_t>::max());
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(nCap));
     return code;
 }
 
-OUString SearchPageUrl(const std::string& baseUrl, const OUString& strFormula)
+// Nothing when libcurl does not encode the formula: it refuses results of
+// 24,000,000 bytes and more, with memory to spare.
+std::optional<OUString> SearchPageUrl(const std::string& baseUrl, const OUString& strFormula)
 {
     const OString formula = rtl::OUStringToOString(strFormula, RTL_TEXTENCODING_UTF8);
     std::unique_ptr<char, decltype(&curl_free)> escaped(curl_easy_escape(nullptr, formula.getStr(), formula.getLength()),
                                                         &curl_free);
     if (!escaped)
-        throw std::bad_alloc();
+        return std::nullopt;
     const std::string url = baseUrl + "/Home/Search" + "?latex='" + escaped.get() + "'&pageIndex=1";
     return OUString(url.c_str(), url.size(), RTL_TEXTENCODING_UTF8);
 }
@@ -166,12 +200,13 @@ int CQuilletSearch::Search(LPCWSTR pszImagePath)
     {
         if (m_bAnswerFileCreated && FileExists(strAnswerPath))
             DeleteFileW(pszAnswerPath);
+        RemoveTempFolder(strAnswerPath);
         return -1;
     }
 
     char* pszText = nullptr;
     const long nSize = ReadWholeFile(pszAnswerPath, &pszText);
-    DeleteFileW(pszAnswerPath);
+    DeleteTempFile(strAnswerPath);
     if (nSize == 0 || pszText == nullptr)
     {
         delete[] pszText;
@@ -186,13 +221,25 @@ int CQuilletSearch::Search(LPCWSTR pszImagePath)
     if (nParsed != 0)
         return -1;
 
-    const OUString strUrl = SearchPageUrl(platform::GetFormulaSearchSettings().serviceBaseUrl, strFormula);
-    ShellExecuteW(nullptr, u"open", u"iexplore.exe", Wide(strUrl), nullptr, SW_SHOWMAXIMIZED);
+    const std::optional<OUString> strUrl =
+        SearchPageUrl(platform::GetFormulaSearchSettings().serviceBaseUrl, strFormula);
+    if (!strUrl)
+        return -1;
+    ShellExecuteW(nullptr, u"open", u"iexplore.exe", Wide(*strUrl), nullptr, SW_SHOWMAXIMIZED);
     return 0;
 }
 
 int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
 {
+    // Anything but a regular file with content would go out as an empty
+    // part, and a FIFO would hold the transfer past every time limit.
+    const std::optional<std::uint64_t> nImageSize = platform::RegularFileSize(pszImagePath);
+    if (!nImageSize || *nImageSize == 0)
+    {
+        m_strErrorMessage = TransferErrorText(CURLE_READ_ERROR);
+        return -1;
+    }
+
     // Created exclusively: the temporary folder is shared, and a file or
     // link planted at the name must neither receive the answer nor be
     // taken for ours.
@@ -219,12 +266,16 @@ int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
     const platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     const std::string uploadUrl = settings.serviceBaseUrl + "/API/ImageSearch";
 
+    AnswerSink answer{answerFile.get(), settings.answerCapBytes};
     MimeHandle form(curl_mime_init(curl.get()));
     CURLcode code = form ? BuildForm(form.get(), imagePath) : CURLE_OUT_OF_MEMORY;
     if (code == CURLE_OK)
-        code = SetOptions(curl.get(), form.get(), answerFile.get(), uploadUrl, settings);
+        code = SetOptions(curl.get(), form.get(), &answer, uploadUrl, settings);
     if (code == CURLE_OK)
         code = curl_easy_perform(curl.get());
+    // The write callback stopped at the cap: libcurl's own word for that.
+    if (code == CURLE_WRITE_ERROR && answer.bCapHit)
+        code = CURLE_FILESIZE_EXCEEDED;
 
     form.reset();
     answerFile.reset();

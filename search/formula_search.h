@@ -27,10 +27,13 @@ public:
 
     // Posts the image and writes the answer body into a new file at
     // pszAnswerPath, which must not exist yet. 0 or -1; a failed transfer
-    // sets the error text.
+    // sets the error text, and so does an image that is no regular file
+    // with content, which is refused before anything is made or sent.
     int UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath);
 
-    // libcurl's write callback; `file` is the answer file's FILE*.
+    // Writes a piece of the answer body into the answer file, `file` being
+    // its FILE*; the upload's write callback hands each piece on to it
+    // while the answer stays within its size cap.
     static size_t WriteResponseData(char* pData, size_t nSize, size_t nCount, void* file);
 
     // Reads the whole file into a new[]-allocated, NUL-terminated buffer

@@ -22,6 +22,7 @@ FormulaSearchSettings DefaultFormulaSearchSettings() {
         ORVIK_FORMULA_STALL_BYTES_PER_SECOND,
         std::chrono::seconds(ORVIK_FORMULA_STALL_SECONDS),
         std::chrono::milliseconds(ORVIK_FORMULA_TRANSFER_CAP_MS),
+        ORVIK_FORMULA_ANSWER_CAP_BYTES,
     };
 }
 

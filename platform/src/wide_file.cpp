@@ -1,9 +1,11 @@
 #include "platform/wide_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/utf8.h"
 
@@ -12,6 +14,30 @@ namespace platform {
 std::optional<std::string> FileSystemPath(LPCWSTR path) {
     if (path == nullptr) return std::nullopt;
     return toUtf8(path);
+}
+
+std::optional<std::u16string> MakePrivateFolder(LPCWSTR parent, LPCWSTR prefix) {
+    constexpr char kUnique[] = "XXXXXX";
+    const auto parentBytes = FileSystemPath(parent);
+    const auto prefixBytes = FileSystemPath(prefix);
+    if (!parentBytes || !prefixBytes) return std::nullopt;
+    std::string pattern = *parentBytes + "/" + *prefixBytes + kUnique;
+    if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+    // mkdtemp fills in ASCII letters and digits only.
+    const std::string unique = pattern.substr(pattern.size() - (sizeof kUnique - 1));
+    return std::u16string(parent) + u"/" + prefix + std::u16string(unique.begin(), unique.end());
+}
+
+std::optional<std::uint64_t> RegularFileSize(LPCWSTR path) {
+    const auto bytes = FileSystemPath(path);
+    if (!bytes) return std::nullopt;
+    const int fd = open(bytes->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    if (!regular) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace platform
@@ -63,7 +89,7 @@ errno_t _wfopen_s(FILE** file, LPCWSTR path, LPCWSTR mode) {
     const auto parsed = ParseMode(mode);
     const auto bytes = platform::FileSystemPath(path);
     if (!parsed || !bytes) return EINVAL;
-    const int fd = open(bytes->c_str(), parsed->flags, 0666);
+    const int fd = open(bytes->c_str(), parsed->flags, (parsed->flags & O_EXCL) ? 0600 : 0666);
     if (fd < 0) return errno;
     FILE* stream = fdopen(fd, parsed->stdioMode);
     if (stream == nullptr) {
@@ -78,4 +104,9 @@ errno_t _wfopen_s(FILE** file, LPCWSTR path, LPCWSTR mode) {
 BOOL DeleteFileW(LPCWSTR path) {
     const auto bytes = platform::FileSystemPath(path);
     return bytes && unlink(bytes->c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+    const auto bytes = platform::FileSystemPath(path);
+    return bytes && rmdir(bytes->c_str()) == 0 ? TRUE : FALSE;
 }

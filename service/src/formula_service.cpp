@@ -25,6 +25,7 @@ constexpr size_t kMostParts = 16;
 // A stalled answer ends by itself after this, should nobody stop it.
 constexpr std::chrono::minutes kLongestStall{5};
 constexpr std::chrono::seconds kLongestStart{10};
+constexpr size_t kChunkSize = 16 * 1024;
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
 // What is wrong with an upload's form; empty when nothing is.
@@ -163,6 +164,19 @@ void FormulaService::State::send(const Answer& current, httplib::Response& respo
         return;
     }
     response.status = current.status;
+    if (current.chunked)
+    {
+        auto body = std::make_shared<const std::string>(current.body);
+        response.set_chunked_content_provider(current.contentType, [body](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size())
+            {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min(kChunkSize, body->size() - offset));
+        });
+        return;
+    }
     if (!current.stallAfter && current.trickleInterval.count() == 0)
     {
         response.set_content(current.body, current.contentType.c_str());

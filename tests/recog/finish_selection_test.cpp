@@ -1,4 +1,5 @@
 #include <cairo-pdf.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,8 +12,10 @@
 #include <service/formula_service.h>
 
 #include "framework/module_functions.h"
+#include "framework/utilities.h"
 #include "host/message_box.h"
 #include "host/system_information.h"
+#include "plugin/capture.h"
 #include "recog/recog_fixture.h"
 #include "search/transfer_error.h"
 
@@ -311,12 +314,68 @@ TEST_F(FinishSelection, AFailedSearchIsLoggedAndReportedAndThePngGoes)
     EXPECT_EQ(OUString("Quillet"), readerLog()[0].strSubject);
     EXPECT_EQ(TransferErrorText(CURLE_COULDNT_CONNECT), readerLog()[0].strContent);
     expectBoxes({{113, 3, 0x20}, {115, 0, 0x30}});
-    EXPECT_EQ(1u, filesDuringSearch.size()); // the PNG, while the search ran
+    EXPECT_EQ(1u, filesDuringSearch.size()); // the PNG's folder, while the search ran
     EXPECT_TRUE(m_temp.files().empty());
     EXPECT_TRUE(m_browser.empty());
     EXPECT_TRUE(isIdle());
     EXPECT_FALSE(overlayAttached());
     expectHighlightedAndRemoved(stored);
+}
+
+// Whatever leaves FinishSelection on the way, the PNG and its folder go.
+TEST_F(FinishSelection, AnExceptionDuringTheSearchTakesThePngAlong)
+{
+    boxes().script({kYes, 1});
+    std::vector<std::string> filesDuringSearch;
+    host().part<host::ApplicationState>().onReaderLog = [&](const host::ReaderLogEntry&) {
+        filesDuringSearch = m_temp.files();
+        throw css::uno::RuntimeException("the log is gone");
+    };
+    startSelection(Rect(30, 40, 100, 50));
+
+    EXPECT_THROW(releaseOn(1, Point(130, 90)), css::uno::RuntimeException);
+
+    EXPECT_EQ(1u, filesDuringSearch.size());
+    EXPECT_TRUE(m_temp.files().empty());
+}
+
+// The path is set only for a PNG file the host wrote, inside a folder of
+// its own directly in the temporary folder; without one nothing is left.
+TEST_F(FinishSelection, RenderRegionToPngFileGivesAPathOnlyForAWrittenFile)
+{
+    const struct
+    {
+        const char* name;
+        Rect region;
+        bool written;
+    } cases[] = {
+        {"a region", Rect(30, 40, 100, 50), true},
+        // 0.3 units give a bitmap 0 pixels high, which the host does not save.
+        {"a bitmap without height", Rect(30, 40, 100, 0.3), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OUString strPath;
+        RenderRegionToPngFile(Reference<Document::XDocPage>(view().page(1).get()), c.region, 0, strPath);
+
+        if (!c.written)
+        {
+            EXPECT_TRUE(strPath.isEmpty());
+            EXPECT_TRUE(m_temp.files().empty());
+            continue;
+        }
+        const std::string path = rtl::OUStringToOString(strPath, RTL_TEXTENCODING_UTF8).getStr();
+        const std::string folder = path.substr(0, path.rfind('/'));
+        EXPECT_EQ(m_temp.path(), folder.substr(0, folder.rfind('/')));
+        struct stat status {};
+        ASSERT_EQ(0, stat(folder.c_str(), &status));
+        EXPECT_EQ(0700u, status.st_mode & 07777);
+        ASSERT_EQ(0, stat(path.c_str(), &status));
+        EXPECT_EQ(0600u, status.st_mode & 07777);
+        DeleteTempFile(strPath);
+        EXPECT_TRUE(m_temp.files().empty());
+    }
 }
 
 class SearchWithService : public FinishSelection

@@ -31,6 +31,15 @@ expected="result: 0
 browser: $url/Home/Search?latex='%5Cfrac%7Ba%7D%7Bb%7D'&pageIndex=1"
 [ "$out" = "$expected" ] || fail "got: $out"
 
+# Any locale, a temporary folder with spaces and non-ASCII letters: the
+# module's paths are UTF-8 whatever the locale, and nothing is left there.
+tmp="$work/tëmp 数"
+mkdir "$tmp"
+out="$(LC_ALL=C TMPDIR="$tmp" "$bin/formula-search" "$image" --service-url "$url" --ca-file "$work/ca.pem" 2>&1)" \
+  || fail "a C locale with a non-ASCII temporary folder: $out"
+[ "$out" = "$expected" ] || fail "a C locale with a non-ASCII temporary folder: $out"
+[ -z "$(ls -A "$tmp")" ] || fail "left in the temporary folder: $(ls -A "$tmp")"
+
 set +e
 out="$("$bin/formula-search" "$image" --service-url "$url" 2>/dev/null)"; code=$?
 [ $code = 1 ] || fail "an untrusted service exited $code"

@@ -2,12 +2,16 @@
 // browser, the request as the service receives it, the answers that fail,
 // and the failed transfers with their texts.
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "framework/utilities.h"
 #include "search/service_search_fixture.h"
 
 namespace {
@@ -130,6 +134,20 @@ TEST_F(ServiceSearchTest, ABrowserThatDoesNotStartIsNoFailure)
     EXPECT_EQ(U8(m_browser[0].parameters), pageUrl("x%5E2"));
 }
 
+// libcurl will not percent-encode so long a formula. That is no shortage
+// of memory, just an answer the search cannot use.
+TEST_F(ServiceSearchTest, AFormulaTooLongToEncodeFailsWithoutText)
+{
+    changeSettings([](auto& s) { s.answerCapBytes = 32 * 1024 * 1024; });
+    m_service.setAnswer(service::Answer::Latex(std::string(8000000, '\\')));
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(m_browser.empty());
+}
+
 TEST_F(ServiceSearchTest, TheSettingIsReadAtEachSearch)
 {
     ASSERT_EQ(search().result, 0);
@@ -193,8 +211,13 @@ TEST_F(ServiceSearchTest, AnEmptyBodyIsReportedOnStandardOutput)
 
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.error, "");
-    EXPECT_THAT(printed, StartsWith("Failed to read input or empty input: " + m_temp.path() + "/"));
-    EXPECT_THAT(printed, ::testing::EndsWith(".json\n"));
+    // The answer file lay in a folder of its own directly inside the
+    // temporary folder.
+    const std::string prefix = "Failed to read input or empty input: " + m_temp.path() + "/";
+    ASSERT_THAT(printed, StartsWith(prefix));
+    ASSERT_THAT(printed, ::testing::EndsWith(".json\n"));
+    const std::string inside = printed.substr(prefix.size());
+    EXPECT_THAT(inside, ::testing::MatchesRegex("Tarvenix-[A-Za-z0-9]{6}/[^/]+\\.json\n"));
 }
 
 TEST_F(ServiceSearchTest, NoAnswerPathMeansTheOpenDiagnostic)
@@ -239,6 +262,10 @@ TEST_P(TransferFailure, GivesTheTextForTheCode)
 }
 
 const std::string kPerformFailed = "imageSearch Fail,curl_easy_perform() fail:";
+const std::string kUnsupportedProtocol =
+    "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE7\x9A\x84\xE5\x8D\x8F\xE8\xAE\xAE,\xE7\x94\xB1URL"
+    "\xE7\x9A\x84\xE5\xA4\xB4\xE9\x83\xA8\xE6\x8C\x87\xE5\xAE\x9A\n";
+const std::string kReadError = "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, TransferFailure,
@@ -247,8 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
                             [](ServiceSearchTest& t) {
                                 t.changeSettings([](auto& s) { s.serviceBaseUrl = "gopher2://127.0.0.1:1"; });
                             },
-                            "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE7\x9A\x84\xE5\x8D\x8F\xE8\xAE\xAE,\xE7\x94\xB1URL"
-                            "\xE7\x9A\x84\xE5\xA4\xB4\xE9\x83\xA8\xE6\x8C\x87\xE5\xAE\x9A\n"},
+                            kUnsupportedProtocol},
+        // Only https is spoken: plain HTTP is refused before connecting
+        // (the port would refuse it too), and a local file is no answer.
+        TransferFailureCase{"PlainHttp",
+                            [](ServiceSearchTest& t) {
+                                const std::string url = "http://127.0.0.1:" + std::to_string(t.m_refusingPort.port());
+                                t.changeSettings([&](auto& s) { s.serviceBaseUrl = url; });
+                            },
+                            kUnsupportedProtocol},
+        TransferFailureCase{"FileUrl",
+                            [](ServiceSearchTest& t) {
+                                std::filesystem::create_directory(t.m_images.path() + "/API");
+                                WriteFile(t.m_images.path() + "/API/ImageSearch", R"({"jaxLatex": "x"})");
+                                const std::string url = U8(SystemPathToFileUrl(OU(t.m_images.path())));
+                                t.changeSettings([&](auto& s) { s.serviceBaseUrl = url; });
+                            },
+                            kUnsupportedProtocol},
         TransferFailureCase{"ConnectionRefused",
                             [](ServiceSearchTest& t) {
                                 const std::string url = "https://127.0.0.1:" + std::to_string(t.m_refusingPort.port());
@@ -258,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "\xE6\x88\x96\xE8\x80\x85\xE4\xBB\xA3\xE7\x90\x86\n"},
         TransferFailureCase{"ImageMissing",
                             [](ServiceSearchTest& t) { t.m_image = t.m_images.path() + "/missing.png"; },
-                            "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n"},
+                            kReadError},
         TransferFailureCase{"UntrustedCertificate",
                             [](ServiceSearchTest& t) { t.changeSettings([](auto& s) { s.caFile = ""; }); },
                             kPerformFailed + "SSL peer certificate or SSH remote key was not OK"},
@@ -295,5 +337,84 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             kPerformFailed + "Timeout was reached"}),
     [](const ::testing::TestParamInfo<TransferFailureCase>& info) { return std::string(info.param.name); });
+
+// The answer's size cap holds whether or not the service announces the
+// length: up to the cap the answer is read, one byte more ends the
+// transfer with libcurl's file-size error.
+struct AnswerCapCase
+{
+    const char* name;
+    bool chunked;
+    size_t over; // bytes of the body beyond the cap
+    int result;
+    std::string error;
+};
+
+void PrintTo(const AnswerCapCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswerCap : public ServiceSearchTest, public ::testing::WithParamInterface<AnswerCapCase>
+{
+};
+
+TEST_P(AnswerCap, EndsTheTransferPastTheCap)
+{
+    service::Answer answer = service::Answer::Latex(std::string(100000, 'x'));
+    answer.chunked = GetParam().chunked;
+    const size_t nBody = answer.body.size();
+    m_service.setAnswer(answer);
+    changeSettings([&](auto& s) { s.answerCapBytes = nBody - GetParam().over; });
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, GetParam().result);
+    EXPECT_EQ(outcome.error, GetParam().error);
+    EXPECT_EQ(m_browser.size(), GetParam().result == 0 ? 1u : 0u);
+}
+
+const std::string kTooLarge = kPerformFailed + "Maximum file size exceeded";
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerCap,
+                         ::testing::Values(AnswerCapCase{"LengthAtTheCap", false, 0, 0, ""},
+                                           AnswerCapCase{"LengthOverTheCap", false, 1, -1, kTooLarge},
+                                           AnswerCapCase{"ChunkedAtTheCap", true, 0, 0, ""},
+                                           AnswerCapCase{"ChunkedOverTheCap", true, 1, -1, kTooLarge},
+                                           AnswerCapCase{"ChunkedFarOverTheCap", true, 99000, -1, kTooLarge}),
+                         [](const ::testing::TestParamInfo<AnswerCapCase>& info) { return std::string(info.param.name); });
+
+// An image that is no regular file with content is refused at once, with
+// the text for a local read error, before anything is made or sent.
+struct BadImageCase
+{
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+void PrintTo(const BadImageCase& c, std::ostream* os) { *os << c.name; }
+
+class BadImage : public ServiceSearchTest, public ::testing::WithParamInterface<BadImageCase>
+{
+};
+
+TEST_P(BadImage, IsAReadErrorAndNothingIsSent)
+{
+    m_image = m_images.path() + "/\xE5\x9B\xBE bad.png";
+    GetParam().make(m_image);
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, kReadError);
+    EXPECT_TRUE(m_service.uploads().empty());
+    EXPECT_TRUE(m_browser.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BadImage,
+    ::testing::Values(BadImageCase{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+                      BadImageCase{"EmptyFile", [](const std::string& path) { WriteFile(path, ""); }},
+                      // Nobody will ever write to it: reading it would wait for ever.
+                      BadImageCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      BadImageCase{"Missing", [](const std::string&) {}}),
+    [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
 } // namespace

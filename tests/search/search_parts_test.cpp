@@ -195,6 +195,9 @@ TEST_F(AnswerFile, ReceivesTheAnswerBody)
     EXPECT_EQ(client.UploadImage(U16(answer).c_str(), U16(m_image).c_str()), 0);
 
     EXPECT_EQ(ReadFile(answer), R"({"jaxLatex":"x^2"})");
+    struct stat status {};
+    ASSERT_EQ(stat(answer.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the answer is the user's alone";
 }
 
 } // namespace

@@ -19,6 +19,7 @@ struct Reply
     CURLcode code = CURLE_OK;
     long status = 0;
     std::string body;
+    curl_off_t length = -1; // the announced Content-Length; -1 for none
 };
 
 size_t Keep(char* data, size_t size, size_t count, void* body)
@@ -60,6 +61,7 @@ Reply Send(const service::FormulaService& formulaService, const std::string& pat
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
     reply.code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &reply.length);
     curl_mime_free(form);
     curl_easy_cleanup(curl);
     return reply;
@@ -76,6 +78,25 @@ TEST(FormulaService, AnswersTheClientsFormWithItsFormula)
     EXPECT_EQ(reply.code, CURLE_OK);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, R"({"jaxLatex":"\\frac{\"a\"}{b}"})");
+}
+
+TEST(FormulaService, SendsAChunkedAnswerWithoutALength)
+{
+    service::FormulaService formulaService;
+    const std::vector<FormPart> form = {{"reqformat", "plain", ""}, {"file", PngBytes(), "f.png"}};
+    service::Answer answer = service::Answer::Latex(std::string(40000, 'x'));
+    const std::string body = answer.body;
+    for (bool chunked : {false, true})
+    {
+        answer.chunked = chunked;
+        formulaService.setAnswer(answer);
+
+        const Reply reply = Send(formulaService, "/API/ImageSearch", &form);
+
+        EXPECT_EQ(reply.code, CURLE_OK);
+        EXPECT_EQ(reply.body, body);
+        EXPECT_EQ(reply.length, chunked ? -1 : static_cast<curl_off_t>(body.size())) << chunked;
+    }
 }
 
 TEST(FormulaService, RefusesOtherForms)

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,34 +26,55 @@ using rtl::OUString;
 class TempFilePath : public ::testing::Test
 {
 protected:
+    // The folder that holds a temporary path, which must be a new folder,
+    // empty, private to the user, directly inside the temporary folder.
+    std::string privateFolderOf(const OUString& strPath)
+    {
+        const std::filesystem::path folder = std::filesystem::path(U8(strPath)).parent_path();
+        EXPECT_EQ(folder.parent_path().string(), m_temp.path());
+        struct stat status {};
+        EXPECT_EQ(lstat(folder.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the name's file was left behind";
+        return folder.string();
+    }
+
     // A folder name with a space, non-ASCII letters and a dot.
     TempFolder m_temp{"t\xC3\xA9mp \xE6\x95\xB0.d"};
     ScopedEnv m_tmpdir{"TMPDIR", m_temp.path()};
 };
 
-TEST_F(TempFilePath, GivesAFreeNameInTheTemporaryFolderWithTheExtension)
+TEST_F(TempFilePath, GivesAFreeNameInANewPrivateFolderWithTheExtension)
 {
     OUString strPath;
     ASSERT_TRUE(MakeTempFilePath(strPath, "json"));
 
+    privateFolderOf(strPath);
     const std::filesystem::path path(U8(strPath));
-    EXPECT_EQ(path.parent_path().string(), m_temp.path());
     EXPECT_EQ(path.extension().string(), ".json");
     EXPECT_FALSE(path.stem().string().empty());
     EXPECT_THAT(path.stem().string(), ::testing::Not(::testing::HasSubstr(".")));
-    EXPECT_TRUE(m_temp.entries().empty()) << "the name's file was left behind";
+
+    RemoveTempFolder(strPath);
+    EXPECT_TRUE(m_temp.entries().empty());
 }
 
-TEST_F(TempFilePath, NamesDiffer)
+TEST_F(TempFilePath, NamesAndFoldersDiffer)
 {
     std::set<std::string> names;
+    std::set<std::string> folders;
     for (int i = 0; i < 20; ++i)
     {
         OUString strPath;
         ASSERT_TRUE(MakeTempFilePath(strPath, "png"));
         names.insert(U8(strPath));
+        folders.insert(privateFolderOf(strPath));
+        RemoveTempFolder(strPath);
     }
     EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(folders.size(), 20u);
+    EXPECT_TRUE(m_temp.entries().empty());
 }
 
 TEST_F(TempFilePath, TmpInAnyCaseKeepsTheRuntimesName)
@@ -60,11 +83,33 @@ TEST_F(TempFilePath, TmpInAnyCaseKeepsTheRuntimesName)
     {
         OUString strPath;
         ASSERT_TRUE(MakeTempFilePath(strPath, OUString::createFromAscii(extension)));
+        privateFolderOf(strPath);
         const std::filesystem::path path(U8(strPath));
-        EXPECT_EQ(path.parent_path().string(), m_temp.path());
         EXPECT_NE(path.extension().string(), std::string(".") + extension) << "the runtime's name was changed";
+        RemoveTempFolder(strPath);
     }
     EXPECT_TRUE(m_temp.entries().empty());
+}
+
+TEST_F(TempFilePath, TheFolderGoesWithTheFile)
+{
+    OUString strPath;
+    ASSERT_TRUE(MakeTempFilePath(strPath, "json"));
+    const std::string path = U8(strPath);
+    WriteFile(path, "x");
+
+    // A file in it keeps the folder.
+    RemoveTempFolder(strPath);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+
+    DeleteTempFile(strPath);
+    EXPECT_TRUE(m_temp.entries().empty());
+
+    // A path that MakeTempFilePath did not make leaves its folder, however
+    // empty, alone; the temporary folder itself is one.
+    DeleteTempFile(OU(m_temp.path() + "/x.json"));
+    DeleteTempFile(OUString());
+    EXPECT_TRUE(std::filesystem::is_directory(m_temp.path()));
 }
 
 TEST_F(TempFilePath, FailureLeavesThePathAsItWas)
@@ -76,17 +121,24 @@ TEST_F(TempFilePath, FailureLeavesThePathAsItWas)
     EXPECT_EQ(U8(strPath), "unchanged");
 }
 
-TEST(FileExists, OnlyForAFileThatOpensForReading)
+TEST(FileExists, OnlyForARegularFileThatOpensForReading)
 {
     TempFolder folder;
     const std::string path = folder.path() + "/\xE5\x9B\xBE 1.png";
+    const std::string link = folder.path() + "/link.png";
+    const std::string fifo = folder.path() + "/fifo.png";
     WriteFile(path, "x");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
     EXPECT_FALSE(FileExists(OUString()));
     EXPECT_FALSE(FileExists(OU(folder.path() + "/missing.png")));
     EXPECT_FALSE(FileExists("relative.png"));
     EXPECT_FALSE(FileExists(OU(folder.path()))) << "a folder is no file, though open(2) reads it here";
+    // No writer will ever come: a blocking open would never return.
+    EXPECT_FALSE(FileExists(OU(fifo)));
     EXPECT_TRUE(FileExists(OU(path)));
+    EXPECT_TRUE(FileExists(OU(link)));
 }
 
 TEST(FileExists, LeavesTheFileClosed)
@@ -124,6 +176,24 @@ TEST(FormatString, WritesTheFormatIntoTheBuffer)
 {
     EXPECT_EQ(Format(u"%04d-%02d-%02d %02d:%02d:%02d", 2026, 1, 2, 3, 4, 5), "2026-01-02 03:04:05");
     EXPECT_EQ(Format(u"\u5E74 %d \U0001D11E%d%d%d%d%d", 1, 2, 3, 4, 5, 6), "\xE5\xB9\xB4 1 \xF0\x9D\x84\x9E" "23456");
+    EXPECT_EQ(Format(u"%%%i %u %x %X %#o %-3d|", 1, 2, 255, 255, 8, 7), "%1 2 ff FF 010 7  |");
+    EXPECT_EQ(Format(u"%+.3d % 5i %08x%d%d%d", -4, 5, 0xbeef, 1, 2, 3), "-004     5 0000beef123");
+}
+
+// The C library would read a text argument as 32-bit wchar_t text and run
+// past the end of the UTF-16; such a format writes nothing.
+TEST(FormatString, AFormatThatTakesMoreThanIntsLeavesTheBufferEmpty)
+{
+    const sal_Unicode text[] = {'a', 'b', 0};
+    for (const char16_t* format : {u"%ls", u"%s", u"%S", u"%c", u"%lc", u"%C", u"x %5.1ls y", u"%n", u"%p", u"%f",
+                                   u"%*d", u"%ld", u"%lld", u"%hd", u"%zu", u"%1$d", u"%d %", u"%\u4E25"})
+    {
+        sal_Unicode buffer[kFormatBufferSize];
+        for (auto& unit : buffer)
+            unit = 'x';
+        FormatString(buffer, reinterpret_cast<const sal_Unicode*>(format), text);
+        EXPECT_EQ(buffer[0], 0) << U8(std::u16string(format));
+    }
 }
 
 TEST(FormatString, ATextThatDoesNotFitLeavesTheBufferEmpty)

@@ -6,6 +6,7 @@
 // loads it, and the client reads them afresh for each search.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -26,6 +27,8 @@ struct FormulaSearchSettings {
     std::chrono::seconds stallTime;
     // The whole transfer, whatever its speed.
     std::chrono::milliseconds transferCap;
+    // The largest answer body taken; a larger one ends the transfer.
+    std::uint64_t answerCapBytes;
 };
 
 // What the build configured.

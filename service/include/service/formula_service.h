@@ -27,6 +27,9 @@ struct Answer
     std::optional<size_t> stallAfter;
     // The body one byte at a time, one byte per interval.
     std::chrono::milliseconds trickleInterval{0};
+    // The body in chunks, with no Content-Length (not with stallAfter or
+    // trickleInterval).
+    bool chunked = false;
 
     // {"jaxLatex": latex}, latex being UTF-8.
     static Answer Latex(const std::string& latex);
