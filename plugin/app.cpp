@@ -48,6 +48,13 @@ CTarvenixApp::~CTarvenixApp()
     m_seqResName = css::uno::Sequence<OUString>();
     m_xLog.clear();
     m_xAppBundle.clear();
+    // The file may stay loaded: a later vrk_getModule or GetModule gives
+    // null rather than this freed object, and the made flag stays set, so
+    // no second object is made.
+    if (g_pModuleInstance.pObject == this)
+        g_pModuleInstance.pObject = nullptr;
+    if (g_pTarvenixApp == this)
+        g_pTarvenixApp = nullptr;
 }
 
 Reference<Resource::XResourceBundle> CTarvenixApp::GetAppBundle() { return m_xAppBundle; }

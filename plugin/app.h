@@ -50,12 +50,14 @@ private:
     Orvik::Korvanta::Com::System::DelegateTracker m_delegates;
 };
 
-// Set by the constructor of the one module object; never cleared.
+// Set by the constructor of the one module object; cleared by its
+// destructor.
 extern CTarvenixApp* g_pTarvenixApp;
 
 // The one module object, made on the first call of vrk_getModule or
 // GetModule. The flag is set before the allocation, so a failed one is not
-// tried again.
+// tried again; it stays set once the object is destroyed, which clears the
+// pointer.
 struct ModuleInstance
 {
     CTarvenixApp* pObject;

@@ -18,6 +18,7 @@
 #include "menu/plugin_controls.h"
 #include "plugin/menu_and_tool_bar.h"
 #include "plugin/recog_tool.h"
+#include "support/module_file_copy.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ TEST(Menu, ModuleFileBuildsTheEntriesAndGoesCleanly)
 {
     host::Host h(MultiLanguageHost("CHS"));
     {
-        host::LoadedModule module(h, host::PluginModulePath(h));
+        testing_support::ModuleFileCopy file(h);
+        host::LoadedModule module(h, file.path());
         module.load();
         const PluginControls c = FindPluginControls(h);
         ASSERT_TRUE(c.menuButton.is());
