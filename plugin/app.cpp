@@ -41,6 +41,8 @@ CTarvenixApp::~CTarvenixApp()
 {
     // Events raised after this point reach disarmed delegates only.
     m_delegates.disarmAll();
+    for (Orvik::Korvanta::Com::System::DelegateTracker* pDelegates : m_replacedDelegates)
+        pDelegates->disarmAll();
     delete m_pQuilletMgr;
     m_pQuilletMgr = nullptr;
     delete m_pMenuAndToolBar;

@@ -4,6 +4,8 @@
 // itself to the host's main frame and keeps the host's action log. It owns
 // the recognition tool manager and the menu and tool-bar object.
 
+#include <vector>
+
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
 #include <rtl/ustring.hxx>
@@ -48,6 +50,10 @@ public:
 private:
     // The delegates made over this object; disarmed when it goes.
     Orvik::Korvanta::Com::System::DelegateTracker m_delegates;
+    // The delegates of the menu objects and managers that a further load
+    // replaced. Those objects are never deleted, as the host's delegates
+    // still point at them, but their handlers are disarmed with the module.
+    std::vector<Orvik::Korvanta::Com::System::DelegateTracker*> m_replacedDelegates;
 };
 
 // Set by the constructor of the one module object; cleared by its

@@ -1,5 +1,6 @@
 // The module file as the host sees it: loaded with dlopen, identity from
-// its own file and resources, its entry around the module object's life.
+// its own file and resources, its entry and its handlers around the
+// module object's life.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -8,13 +9,22 @@
 #include <osl/file.hxx>
 
 #include "host/application.h"
+#include "host/documents.h"
+#include "host/keyboard.h"
+#include "host/main_window.h"
+#include "host/message_box.h"
 #include "host/module_loader.h"
+#include "host/mouse.h"
+#include "host/tool_controls.h"
+#include "host/viewer_entry.h"
+#include "support/intended_leak.h"
 #include "support/module_file_copy.h"
 
 namespace {
 
 using css::uno::Reference;
 using css::uno::XInterface;
+using Orvik::Korvanta::Com::System::Geometry::Point;
 using Orvik::Korvanta::Com::System::XPlugin;
 using rtl::OUString;
 using testing_support::ModuleFileCopy;
@@ -115,6 +125,71 @@ TEST(ModuleFile, FileThatIsNoModuleIsReported)
     host::Host host(host::HostOptions{});
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\TarvenixRes_CHS.dll")), host::ModuleLoadError);
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\Missing.api")), host::ModuleLoadError);
+}
+
+TEST(ModuleFile, HandlersOfEveryLoadCallNothingOnceTheModuleIsGone)
+{
+    host::Host first(host::HostOptions{});
+    host::Host second(host::HostOptions{});
+    host::Host* const hosts[] = {&first, &second};
+    ModuleFileCopy file(first);
+    OpenModuleFile opened(file.path());
+    ASSERT_TRUE(opened.hasEntry()) << dlerror();
+    host::DocumentSpec spec;
+    spec.pages.resize(2);
+
+    std::vector<rtl::Reference<host::DocFrame>> frames;
+    {
+        // The second load replaces the first load's menu object and manager
+        // and leaves them behind in the first host.
+        testing_support::IntendedLeakScope leak;
+        Reference<XPlugin> xPlugin(opened.entry(), css::uno::UNO_QUERY);
+        ASSERT_TRUE(xPlugin.is());
+        xPlugin->load(first.context());
+        frames.push_back(host::OpenDocument(first, spec));
+        xPlugin->load(second.context());
+        frames.push_back(host::OpenDocument(second, spec));
+        for (host::Host* pHost : hosts)
+            pHost->part<host::ApplicationState>().registeredModules.clear();
+    }
+    // The module is gone; both hosts keep its handlers and raise them.
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "first load's host" : "second load's host");
+        host::Host& h = *hosts[i];
+        host::MainWindow& window = host::TheMainWindow(h);
+        auto menuButton = host::PluginMenuButton(h);
+        ASSERT_TRUE(menuButton.is());
+        for (host::Event* pEvent : {&menuButton->clickEvent(), &menuButton->enabledEvent(),
+                                    &menuButton->markedEvent(), &window.currentUserToolChanged(),
+                                    &window.enterFullScreenEvent()})
+            for (const auto& xHandler : pEvent->handlers())
+                EXPECT_TRUE(xHandler->isEmpty());
+
+        EXPECT_FALSE(menuButton->askEnabled(false));
+        window.setCurrentUserTool("Hand");
+        menuButton->click();
+        EXPECT_EQ(OUString("Hand"), window.getCurrentUserTool());
+
+        window.setCurrentUserTool("Plugins.Tarvenix.RecogTool");
+        auto frame = host::OpenDocument(h, spec);
+        for (const auto& pFrame : {frames[i], frame})
+        {
+            window.activateFrame(pFrame.get());
+            const Point from = pFrame->view().screenPointOfPage(0, Point(100, 100));
+            const Point to = pFrame->view().screenPointOfPage(0, Point(300, 200));
+            host::PressLeftButton(h, from);
+            EXPECT_FALSE(host::PressKey(h, Orvik::Korvanta::Com::System::Input::Key_ESCAPE).IsHandled);
+            host::ReleaseLeftButton(h, from);
+            host::DragLeftButton(h, from, to);
+            EXPECT_TRUE(pFrame->view().calls().empty());
+        }
+        EXPECT_TRUE(h.part<host::MessageBoxes>().shown.empty());
+        window.enterFullScreen(Orvik::DocViewer::WindowMode_READINGMODE);
+        EXPECT_TRUE(h.part<host::ViewerEntryLog>().calls.empty());
+        host::CloseDocument(h, frame);
+        h.releaseEventHandlers();
+    }
 }
 
 } // namespace
