@@ -127,6 +127,27 @@ TEST(ModuleFile, FileThatIsNoModuleIsReported)
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\Missing.api")), host::ModuleLoadError);
 }
 
+TEST(ModuleFile, KeepsToItsOwnEntryWhenTheGlobalScopeDefinesTheNameFirst)
+{
+    // As in a host that opens its plug-ins with RTLD_GLOBAL: another
+    // library that defines vrk_getModule (and gives no module) comes first.
+    void* pOther = dlopen(ORVIK_TEST_OTHER_ENTRY, RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(nullptr, pOther) << dlerror();
+    {
+        host::Host host(host::HostOptions{});
+        ModuleFileCopy file(host);
+        host::LoadedModule module(host, file.path());
+        module.load();
+
+        ExpectOwnIdentity(module.plugin(), file.path());
+        auto menuButton = host::PluginMenuButton(host);
+        ASSERT_TRUE(menuButton.is());
+        menuButton->click();
+        EXPECT_EQ(OUString("Plugins.Tarvenix.RecogTool"), host::TheMainWindow(host).getCurrentUserTool());
+    }
+    dlclose(pOther);
+}
+
 TEST(ModuleFile, HandlersOfEveryLoadCallNothingOnceTheModuleIsGone)
 {
     host::Host first(host::HostOptions{});
