@@ -34,12 +34,19 @@ Reference<Threading::XThread> GetMainHostThread()
 
 Reference<Resource::XStringResource> GetStringResource(sal_uInt32 nId)
 {
-    return GetModule()->getResourceBundle()->getStringResourceById(nId);
+    // The host may clear the module's bundle at any time.
+    const Reference<Resource::XResourceBundle> xBundle = GetModule()->getResourceBundle();
+    if (!xBundle.is())
+        return Reference<Resource::XStringResource>();
+    return xBundle->getStringResourceById(nId);
 }
 
 rtl::OUString LoadResourceStringWithCulture(sal_uInt32 nId, const Reference<Globalization::XCulture>& xCulture)
 {
-    return GetStringResource(nId)->toStringWithCulture(xCulture);
+    const Reference<Resource::XStringResource> xString = GetStringResource(nId);
+    if (!xString.is())
+        return rtl::OUString();
+    return xString->toStringWithCulture(xCulture);
 }
 
 rtl::OUString LoadResourceString(sal_uInt32 nId)

@@ -2,7 +2,9 @@
 // The ways from anywhere in the plug-in to the module object, the host
 // application, the host's thread objects and the module's localized
 // strings. Each starts again from the module object and keeps nothing.
-// They expect a loaded module inside a host that supplies every link.
+// They expect a loaded module inside a host that supplies every link,
+// save the resource bundle and the string resource: without either a
+// string resource is null and its text empty.
 
 #include <com/sun/star/uno/Reference.hxx>
 #include <rtl/ustring.hxx>

@@ -41,6 +41,8 @@ CTarvenixApp::~CTarvenixApp()
 {
     // Events raised after this point reach disarmed delegates only.
     m_delegates.disarmAll();
+    for (Orvik::Korvanta::Com::System::DelegateTracker* pDelegates : m_replacedDelegates)
+        pDelegates->disarmAll();
     delete m_pQuilletMgr;
     m_pQuilletMgr = nullptr;
     delete m_pMenuAndToolBar;
@@ -48,6 +50,13 @@ CTarvenixApp::~CTarvenixApp()
     m_seqResName = css::uno::Sequence<OUString>();
     m_xLog.clear();
     m_xAppBundle.clear();
+    // The file may stay loaded: a later vrk_getModule or GetModule gives
+    // null rather than this freed object, and the made flag stays set, so
+    // no second object is made.
+    if (g_pModuleInstance.pObject == this)
+        g_pModuleInstance.pObject = nullptr;
+    if (g_pTarvenixApp == this)
+        g_pTarvenixApp = nullptr;
 }
 
 Reference<Resource::XResourceBundle> CTarvenixApp::GetAppBundle() { return m_xAppBundle; }

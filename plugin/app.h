@@ -4,6 +4,8 @@
 // itself to the host's main frame and keeps the host's action log. It owns
 // the recognition tool manager and the menu and tool-bar object.
 
+#include <vector>
+
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
 #include <rtl/ustring.hxx>
@@ -48,14 +50,20 @@ public:
 private:
     // The delegates made over this object; disarmed when it goes.
     Orvik::Korvanta::Com::System::DelegateTracker m_delegates;
+    // The delegates of the menu objects and managers that a further load
+    // replaced. Those objects are never deleted, as the host's delegates
+    // still point at them, but their handlers are disarmed with the module.
+    std::vector<Orvik::Korvanta::Com::System::DelegateTracker*> m_replacedDelegates;
 };
 
-// Set by the constructor of the one module object; never cleared.
+// Set by the constructor of the one module object; cleared by its
+// destructor.
 extern CTarvenixApp* g_pTarvenixApp;
 
 // The one module object, made on the first call of vrk_getModule or
 // GetModule. The flag is set before the allocation, so a failed one is not
-// tried again.
+// tried again; it stays set once the object is destroyed, which clears the
+// pointer.
 struct ModuleInstance
 {
     CTarvenixApp* pObject;

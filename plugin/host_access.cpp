@@ -75,6 +75,10 @@ void FocusActiveDocView()
 
 void LogAction(CTarvenixApp* app, const OUString& strOperType)
 {
+    // A load that failed before it took the log leaves the menu entry in
+    // place; its clicks then record nothing.
+    if (!app->m_xLog.is())
+        return;
     Reference<Document::XDocument> xDocument = GetActiveDocument();
     if (!xDocument.is())
         return;

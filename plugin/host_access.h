@@ -29,5 +29,5 @@ void FocusActiveDocView();
 
 // Records strOperType in the host's action log with the time, the active
 // document's Url and the current page number; nothing without an active
-// document.
+// document or without the log.
 void LogAction(CTarvenixApp* app, const rtl::OUString& strOperType);

@@ -51,6 +51,8 @@ void CTarvenixApp::AttachMainFrame(const Reference<XApplication>& xApplication)
 
     if (!m_bFilePrinting)
     {
+        if (m_pMenuAndToolBar != nullptr)
+            m_replacedDelegates.push_back(&m_pMenuAndToolBar->Delegates());
         m_pMenuAndToolBar = new (std::nothrow) CMenuAndToolBar();
         if (m_pMenuAndToolBar == nullptr)
             return;
@@ -58,6 +60,8 @@ void CTarvenixApp::AttachMainFrame(const Reference<XApplication>& xApplication)
         m_pMenuAndToolBar->CreateToolBar(xFrame);
     }
 
+    if (m_pQuilletMgr != nullptr)
+        m_replacedDelegates.push_back(&m_pQuilletMgr->m_delegates);
     m_pQuilletMgr = new (std::nothrow) CQuilletMgr();
     if (m_pQuilletMgr == nullptr)
         return;

@@ -47,6 +47,10 @@ public:
     // Makes the recognition tool the main window's current user tool.
     void ActivateRecogTool();
 
+    // The delegates made over this object, for a module that leaves it
+    // behind to disarm them.
+    Orvik::Korvanta::Com::System::DelegateTracker& Delegates() { return m_delegates; }
+
     // The host's ID of the menu button; 0 while there is none.
     sal_Int32 m_nButtonID;
 

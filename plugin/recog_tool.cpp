@@ -49,8 +49,10 @@ void CQuilletMgr::OnDocFrameCreated(Document::DocFrameCreatedEventArgs& args)
 {
     if (!args.Document.is())
         return;
-    args.Document->getWillClose()->addHandler(
-        m_delegates.track(System::MakeDelegate(this, &CQuilletMgr::OnWillClose)));
+    const Reference<System::XEvent> xWillClose = args.Document->getWillClose();
+    if (!xWillClose.is())
+        return;
+    xWillClose->addHandler(m_delegates.track(System::MakeDelegate(this, &CQuilletMgr::OnWillClose)));
 }
 
 void CQuilletMgr::OnWillClose(Document::WillCloseEventArgs&) {}
@@ -61,6 +63,8 @@ void CQuilletMgr::RegisterKeyHandler()
         return;
     Reference<css::uno::XInterface> xSource(GetActiveDocFrame(), css::uno::UNO_QUERY);
     Reference<System::XTunnelEvent> xPreviewKeyDown = PreviewKeyDown();
+    if (!xPreviewKeyDown.is())
+        return;
     m_xEscapeHandler = m_delegates.track(System::MakeDelegate(this, &CQuilletMgr::OnPreviewKeyDown));
     // Removed from this very source, whatever frame is active by then.
     m_xEscapeSource = xSource;
@@ -72,7 +76,9 @@ void CQuilletMgr::UnregisterKeyHandler()
     if (!m_xEscapeHandler.is())
         return;
     Reference<System::XTunnelEvent> xPreviewKeyDown = PreviewKeyDown();
-    xPreviewKeyDown->removeHandler(m_xEscapeSource, m_xEscapeHandler);
+    // Without the event there is nothing to remove the handler from.
+    if (xPreviewKeyDown.is())
+        xPreviewKeyDown->removeHandler(m_xEscapeSource, m_xEscapeHandler);
     m_xEscapeHandler.clear();
     m_xEscapeSource.clear();
 }

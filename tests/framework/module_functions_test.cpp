@@ -42,6 +42,31 @@ TEST(ModuleFunctions, ReachTheModuleTheApplicationTheThreadsAndTheStrings)
     EXPECT_EQ(host::BundleString(files, 104, "CHT"), LoadResourceStringWithCulture(104, host::CultureNamed("CHT")));
 }
 
+TEST(ModuleFunctions, StringWithoutBundleOrResourceIsEmpty)
+{
+    const struct
+    {
+        const char* name;
+        bool clearBundle;
+        sal_uInt32 nId;
+    } cases[] = {
+        {"bundle cleared by the host", true, 104},
+        {"no string of that id", false, 9999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModuleInHost module(MultiLanguageHost());
+        module.load();
+        if (c.clearBundle)
+            module.plugin()->setResourceBundle(nullptr);
+
+        EXPECT_FALSE(GetStringResource(c.nId).is());
+        EXPECT_EQ(OUString(), LoadResourceString(c.nId));
+        EXPECT_EQ(OUString(), LoadResourceStringWithCulture(c.nId, host::CultureNamed("CHT")));
+    }
+}
+
 TEST(ModuleFunctions, MissingThreadsSingletonIsReported)
 {
     host::HostOptions options;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include <com/sun/star/uno/DeploymentException.hpp>
 #include <cppuhelper/implbase1.hxx>
 
 #include <Orvik/DocViewer/XDocFrameEx.hpp>
@@ -17,6 +18,7 @@
 #include "menu/plugin_controls.h"
 #include "plugin/menu_and_tool_bar.h"
 #include "plugin/recog_tool.h"
+#include "support/module_file_copy.h"
 
 namespace {
 
@@ -122,7 +124,8 @@ TEST(Menu, ModuleFileBuildsTheEntriesAndGoesCleanly)
 {
     host::Host h(MultiLanguageHost("CHS"));
     {
-        host::LoadedModule module(h, host::PluginModulePath(h));
+        testing_support::ModuleFileCopy file(h);
+        host::LoadedModule module(h, file.path());
         module.load();
         const PluginControls c = FindPluginControls(h);
         ASSERT_TRUE(c.menuButton.is());
@@ -324,6 +327,30 @@ TEST(Menu, ClickMakesTheToolCurrentAndLogsOnlyWithADocument)
     EXPECT_EQ("file:///books/sample.pdf", log.records[0].filePath);
     EXPECT_EQ("QuilletRecog", log.records[0].info.strOperType);
     EXPECT_EQ(2u, log.records[0].info.nPage);
+}
+
+TEST(Menu, EntryLeftByAFailedLoadWorksWithoutLogging)
+{
+    // Each singleton fails the load after the menu entry is made.
+    for (const char* singleton : {"Orvik.Korvanta.Com.System.Diagnostics.Log",
+                                  "Orvik.Korvanta.Com.Document.DocTemplateManager"})
+    {
+        SCOPED_TRACE(singleton);
+        host::HostOptions options;
+        options.missing.insert(OUString::createFromAscii(singleton));
+        ModuleInHost module(options);
+        EXPECT_THROW(module.load(), css::uno::DeploymentException);
+        const PluginControls c = FindPluginControls(module.host());
+        ASSERT_TRUE(c.menuButton.is());
+        host::DocumentSpec spec;
+        spec.pages.resize(1);
+        host::OpenDocument(module.host(), spec);
+
+        ASSERT_TRUE(c.menuButton->askEnabled(false));
+        c.menuButton->click();
+        EXPECT_EQ(kTool, host::TheMainWindow(module.host()).getCurrentUserTool());
+        EXPECT_TRUE(module.host().part<host::ActionLog>().records.empty());
+    }
 }
 
 TEST(Menu, MainWindowOfNoDocumentViewerKeepsTheToolButTheClickIsStillLogged)

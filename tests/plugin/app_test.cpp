@@ -2,6 +2,8 @@
 
 #include <com/sun/star/uno/DeploymentException.hpp>
 
+#include "framework/module_entry.h"
+#include "framework/module_functions.h"
 #include "host/application.h"
 #include "host/resources.h"
 #include "plugin/app.h"
@@ -132,6 +134,20 @@ TEST(TarvenixApp, ModuleMadeButNeverLoadedGoesQuietly)
     EXPECT_EQ(nullptr, pApp->m_pQuilletMgr);
     EXPECT_EQ(nullptr, pApp->m_pMenuAndToolBar);
     xModule.clear();
+}
+
+TEST(TarvenixApp, OnceDestroyedNoWayGivesTheModule)
+{
+    ModuleInHost module;
+    module.load();
+    ASSERT_TRUE(GetModule().is());
+    module.host().part<host::ApplicationState>().registeredModules.clear();
+    module.releaseModule();
+
+    EXPECT_EQ(nullptr, g_pTarvenixApp);
+    EXPECT_TRUE(g_pModuleInstance.bMade) << "no second object";
+    EXPECT_EQ(nullptr, vrk_getModule());
+    EXPECT_FALSE(GetModule().is());
 }
 
 } // namespace

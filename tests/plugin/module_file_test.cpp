@@ -1,53 +1,107 @@
 // The module file as the host sees it: loaded with dlopen, identity from
-// its own file and resources.
+// its own file and resources, its entry and its handlers around the
+// module object's life.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
 #include <cppuhelper/weakref.hxx>
+#include <osl/file.hxx>
 
 #include "host/application.h"
+#include "host/documents.h"
+#include "host/keyboard.h"
+#include "host/main_window.h"
+#include "host/message_box.h"
 #include "host/module_loader.h"
+#include "host/mouse.h"
+#include "host/tool_controls.h"
+#include "host/viewer_entry.h"
+#include "support/intended_leak.h"
+#include "support/module_file_copy.h"
 
 namespace {
 
 using css::uno::Reference;
 using css::uno::XInterface;
+using Orvik::Korvanta::Com::System::Geometry::Point;
+using Orvik::Korvanta::Com::System::XPlugin;
 using rtl::OUString;
+using testing_support::ModuleFileCopy;
 
-TEST(ModuleFile, ReportsItsIdentityFromItsOwnFile)
+OUString FileUrl(const std::string& path)
 {
-    host::Host host(host::HostOptions{});
-    host::LoadedModule module(host, host::PluginModulePath(host));
-    module.load();
-    auto xPlugin = module.plugin();
+    OUString url;
+    osl::FileBase::getFileURLFromSystemPath(OUString::fromUtf8(path.c_str()), url);
+    return url;
+}
 
+// The module file opened without the host's loader, so that a test can
+// keep it open while its hosts still hold what the module left them.
+class OpenModuleFile
+{
+public:
+    explicit OpenModuleFile(const std::string& path) : m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+    {
+        if (m_handle != nullptr)
+            m_entry = reinterpret_cast<XInterface* (*)()>(dlsym(m_handle, "vrk_getModule"));
+    }
+    ~OpenModuleFile()
+    {
+        // Mapped to the end under a leak checker, as the host's loader does.
+#ifndef __SANITIZE_ADDRESS__
+        if (m_handle != nullptr)
+            dlclose(m_handle);
+#endif
+    }
+    OpenModuleFile(const OpenModuleFile&) = delete;
+    OpenModuleFile& operator=(const OpenModuleFile&) = delete;
+
+    bool hasEntry() const { return m_entry != nullptr; }
+    XInterface* entry() const { return m_entry(); }
+
+private:
+    void* m_handle;
+    XInterface* (*m_entry)() = nullptr;
+};
+
+void ExpectOwnIdentity(const Reference<XPlugin>& xPlugin, const std::string& path)
+{
     EXPECT_EQ(OUString("Tarvenix"), xPlugin->getName());
-    EXPECT_TRUE(xPlugin->getUrl().startsWith("file:///"));
+    EXPECT_EQ(FileUrl(path), xPlugin->getUrl());
     EXPECT_TRUE(xPlugin->getUrl().endsWith("/Plugins/Tarvenix.api"));
-    EXPECT_TRUE(xPlugin->getDirectory().endsWith("/Plugins"));
     EXPECT_EQ(xPlugin->getUrl(), xPlugin->getDirectory() + "/Tarvenix.api");
     const auto version = xPlugin->getVersion();
     EXPECT_EQ(4, version.Major);
     EXPECT_EQ(5, version.Minor);
     EXPECT_EQ(6, version.Revision);
     EXPECT_EQ(2111, version.Build);
+}
+
+TEST(ModuleFile, ReportsItsIdentityFromItsOwnFile)
+{
+    host::Host host(host::HostOptions{});
+    ModuleFileCopy file(host);
+    host::LoadedModule module(host, file.path());
+    module.load();
+    auto xPlugin = module.plugin();
+
+    ExpectOwnIdentity(xPlugin, file.path());
     ASSERT_EQ(1u, host.part<host::ApplicationState>().registeredModules.size());
     EXPECT_EQ(Reference<XInterface>(xPlugin, css::uno::UNO_QUERY).get(),
               Reference<XInterface>(host.part<host::ApplicationState>().registeredModules[0], css::uno::UNO_QUERY)
                   .get());
 }
 
-TEST(ModuleFile, EntryReturnsOneObjectWithoutCountingIt)
+TEST(ModuleFile, EntryReturnsOneObjectWithoutCountingItAndNoneOnceItIsGone)
 {
     host::Host host(host::HostOptions{});
-    void* handle = dlopen(host::PluginModulePath(host).c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, handle) << dlerror();
-    auto entry = reinterpret_cast<XInterface* (*)()>(dlsym(handle, "vrk_getModule"));
-    ASSERT_NE(nullptr, entry);
+    ModuleFileCopy file(host);
+    OpenModuleFile opened(file.path());
+    ASSERT_TRUE(opened.hasEntry()) << dlerror();
 
-    XInterface* pFirst = entry();
-    XInterface* pSecond = entry();
+    XInterface* pFirst = opened.entry();
+    XInterface* pSecond = opened.entry();
     ASSERT_NE(nullptr, pFirst);
     EXPECT_EQ(pFirst, pSecond);
 
@@ -60,7 +114,10 @@ TEST(ModuleFile, EntryReturnsOneObjectWithoutCountingIt)
         EXPECT_TRUE(Reference<XInterface>(weak).is());
     }
     EXPECT_FALSE(Reference<XInterface>(weak).is());
-    dlclose(handle);
+
+    // The file stays loaded: neither the freed object nor a second one.
+    EXPECT_EQ(nullptr, opened.entry());
+    EXPECT_EQ(nullptr, opened.entry());
 }
 
 TEST(ModuleFile, FileThatIsNoModuleIsReported)
@@ -68,6 +125,92 @@ TEST(ModuleFile, FileThatIsNoModuleIsReported)
     host::Host host(host::HostOptions{});
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\TarvenixRes_CHS.dll")), host::ModuleLoadError);
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\Missing.api")), host::ModuleLoadError);
+}
+
+TEST(ModuleFile, KeepsToItsOwnEntryWhenTheGlobalScopeDefinesTheNameFirst)
+{
+    // As in a host that opens its plug-ins with RTLD_GLOBAL: another
+    // library that defines vrk_getModule (and gives no module) comes first.
+    void* pOther = dlopen(ORVIK_TEST_OTHER_ENTRY, RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(nullptr, pOther) << dlerror();
+    {
+        host::Host host(host::HostOptions{});
+        ModuleFileCopy file(host);
+        host::LoadedModule module(host, file.path());
+        module.load();
+
+        ExpectOwnIdentity(module.plugin(), file.path());
+        auto menuButton = host::PluginMenuButton(host);
+        ASSERT_TRUE(menuButton.is());
+        menuButton->click();
+        EXPECT_EQ(OUString("Plugins.Tarvenix.RecogTool"), host::TheMainWindow(host).getCurrentUserTool());
+    }
+    dlclose(pOther);
+}
+
+TEST(ModuleFile, HandlersOfEveryLoadCallNothingOnceTheModuleIsGone)
+{
+    host::Host first(host::HostOptions{});
+    host::Host second(host::HostOptions{});
+    host::Host* const hosts[] = {&first, &second};
+    ModuleFileCopy file(first);
+    OpenModuleFile opened(file.path());
+    ASSERT_TRUE(opened.hasEntry()) << dlerror();
+    host::DocumentSpec spec;
+    spec.pages.resize(2);
+
+    std::vector<rtl::Reference<host::DocFrame>> frames;
+    {
+        // The second load replaces the first load's menu object and manager
+        // and leaves them behind in the first host.
+        testing_support::IntendedLeakScope leak;
+        Reference<XPlugin> xPlugin(opened.entry(), css::uno::UNO_QUERY);
+        ASSERT_TRUE(xPlugin.is());
+        xPlugin->load(first.context());
+        frames.push_back(host::OpenDocument(first, spec));
+        xPlugin->load(second.context());
+        frames.push_back(host::OpenDocument(second, spec));
+        for (host::Host* pHost : hosts)
+            pHost->part<host::ApplicationState>().registeredModules.clear();
+    }
+    // The module is gone; both hosts keep its handlers and raise them.
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "first load's host" : "second load's host");
+        host::Host& h = *hosts[i];
+        host::MainWindow& window = host::TheMainWindow(h);
+        auto menuButton = host::PluginMenuButton(h);
+        ASSERT_TRUE(menuButton.is());
+        for (host::Event* pEvent : {&menuButton->clickEvent(), &menuButton->enabledEvent(),
+                                    &menuButton->markedEvent(), &window.currentUserToolChanged(),
+                                    &window.enterFullScreenEvent()})
+            for (const auto& xHandler : pEvent->handlers())
+                EXPECT_TRUE(xHandler->isEmpty());
+
+        EXPECT_FALSE(menuButton->askEnabled(false));
+        window.setCurrentUserTool("Hand");
+        menuButton->click();
+        EXPECT_EQ(OUString("Hand"), window.getCurrentUserTool());
+
+        window.setCurrentUserTool("Plugins.Tarvenix.RecogTool");
+        auto frame = host::OpenDocument(h, spec);
+        for (const auto& pFrame : {frames[i], frame})
+        {
+            window.activateFrame(pFrame.get());
+            const Point from = pFrame->view().screenPointOfPage(0, Point(100, 100));
+            const Point to = pFrame->view().screenPointOfPage(0, Point(300, 200));
+            host::PressLeftButton(h, from);
+            EXPECT_FALSE(host::PressKey(h, Orvik::Korvanta::Com::System::Input::Key_ESCAPE).IsHandled);
+            host::ReleaseLeftButton(h, from);
+            host::DragLeftButton(h, from, to);
+            EXPECT_TRUE(pFrame->view().calls().empty());
+        }
+        EXPECT_TRUE(h.part<host::MessageBoxes>().shown.empty());
+        window.enterFullScreen(Orvik::DocViewer::WindowMode_READINGMODE);
+        EXPECT_TRUE(h.part<host::ViewerEntryLog>().calls.empty());
+        host::CloseDocument(h, frame);
+        h.releaseEventHandlers();
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include <com/sun/star/uno/DeploymentException.hpp>
+#include <cppuhelper/implbase1.hxx>
 
 #include <Orvik/Korvanta/Com/Document/DocFrameCreatedEventArgs.hpp>
 #include <Orvik/Korvanta/Com/System/AttributeChangedEventArgs.hpp>
+#include <Orvik/Korvanta/Com/System/Input/XKeyboard.hpp>
 
+#include "host/doc_templates.h"
 #include "host/keyboard.h"
+#include "host/mouse.h"
 #include "recog/recog_fixture.h"
 
 namespace {
@@ -85,6 +89,25 @@ TEST_F(ToolManager, WatchesTheClosingOfEveryNewDocument)
     mgr().OnDocFrameCreated(args); // nothing to watch
 
     host::CloseDocument(host(), frame); // the handler does nothing
+}
+
+// A document of a host that offers no WillClose event.
+class DocumentWithoutWillClose : public cppu::WeakImplHelper1<Document::XDocument>
+{
+public:
+    OUString SAL_CALL getUrl() override { return "file:///elsewhere.pdf"; }
+    Reference<System::XEvent> SAL_CALL getWillClose() override { return nullptr; }
+    sal_Bool SAL_CALL renderPage(const Document::DocPageRenderRequest&) override { return false; }
+};
+
+TEST_F(ToolManager, PassesOverANewDocumentWithoutWillClose)
+{
+    Document::DocFrameCreatedEventArgs args;
+    args.Document = new DocumentWithoutWillClose;
+    // Raised by the host's template, to the module's own manager.
+    host().part<host::DocTemplates>().find("PDF")->docFrameCreatedEvent().raise(args);
+
+    EXPECT_EQ(1u, open()->document().willClose().handlerCount()) << "the next document is still watched";
 }
 
 class Escape : public RecogTest
@@ -199,6 +222,37 @@ TEST_F(Escape, HandlerCallsNothingOnceTheManagerIsGone)
     ASSERT_EQ(1u, escapeHandlers());
     EXPECT_FALSE(host::PressKey(host(), System::Input::Key_ESCAPE).IsHandled);
     EXPECT_FALSE(deselectedAll());
+}
+
+// A keyboard whose PreviewKeyDown a test can take away.
+class KeyboardOfATest : public cppu::WeakImplHelper1<System::Input::XKeyboard>
+{
+public:
+    explicit KeyboardOfATest(const Reference<System::XTunnelEvent>& xEvent) : m_xPreviewKeyDown(xEvent) {}
+    Reference<System::XTunnelEvent> SAL_CALL getPreviewKeyDown() override { return m_xPreviewKeyDown; }
+
+    Reference<System::XTunnelEvent> m_xPreviewKeyDown;
+};
+
+TEST_F(Escape, KeyboardWithoutPreviewKeyDownLeavesPressesAndReleasesAlone)
+{
+    rtl::Reference<KeyboardOfATest> keyboard(
+        new KeyboardOfATest(host().part<host::KeyboardState>().previewKeyDown.get()));
+    host().addSingleton("Orvik.Korvanta.Com.System.Input.Keyboard", [keyboard](host::Host&) {
+        return Reference<css::uno::XInterface>(static_cast<cppu::OWeakObject*>(keyboard.get()));
+    });
+    const CQuilletMgr& manager = *m_module.app().m_pQuilletMgr;
+    const System::Geometry::Point point = m_frame->view().screenPointOfPage(0, System::Geometry::Point(50, 60));
+
+    host::PressLeftButton(host(), point);
+    ASSERT_TRUE(manager.m_xEscapeHandler.is());
+    keyboard->m_xPreviewKeyDown.clear(); // gone before the release
+    host::ReleaseLeftButton(host(), point);
+    EXPECT_FALSE(manager.m_xEscapeHandler.is());
+
+    host::PressLeftButton(host(), point); // nothing to add the handler to
+    EXPECT_FALSE(manager.m_xEscapeHandler.is());
+    host::ReleaseLeftButton(host(), point);
 }
 
 } // namespace

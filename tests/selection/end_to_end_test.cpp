@@ -19,6 +19,7 @@
 #include "host/mouse.h"
 #include "host/tool_controls.h"
 #include "selection/selection_fixture.h"
+#include "support/module_file_copy.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ protected:
 TEST_F(EndToEnd, FromTheMenuEntryToTheSearchPage)
 {
     host::Host host{host::HostOptions{}};
-    host::LoadedModule module(host, host::PluginModulePath(host));
+    testing_support::ModuleFileCopy file(host);
+    host::LoadedModule module(host, file.path());
     module.load();
     auto frame = host::OpenDocument(host, selection_testing::ThreePages());
 
@@ -111,7 +113,8 @@ TEST_F(EndToEnd, OverAFormulaOfARealPdfPage)
 {
     m_service.setAnswer(service::Answer::Latex("\\frac{a}{b}"));
     host::Host host{host::HostOptions{}};
-    host::LoadedModule module(host, host::PluginModulePath(host));
+    testing_support::ModuleFileCopy file(host);
+    host::LoadedModule module(host, file.path());
     module.load();
     host::DocumentSpec spec;
     spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";

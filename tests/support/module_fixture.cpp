@@ -39,7 +39,6 @@ void ModuleInHost::releaseModule()
         return;
     m_xPlugin.clear();
     m_pApp = nullptr;
-    g_pModuleInstance = ModuleInstance{nullptr, true};
 }
 
 } // namespace testing_support
