@@ -19,6 +19,7 @@
 #include <Orvik/Korvanta/Com/System/Drawing/PixelFormat.hpp>
 
 #include "host/events.h"
+#include "host/records.h"
 
 namespace host {
 
@@ -50,7 +51,7 @@ void Install(Host& host)
                         if (args.getLength() != 1 || !(args[0] >>= xSurface) || AsHostSurface(xSurface) == nullptr)
                             throw RuntimeException("DrawingContext takes a surface of this host");
                         auto log = std::make_shared<DrawTrace>();
-                        h.part<DrawingContextLog>().traces.push_back(log);
+                        AppendRecord(h.part<DrawingContextLog>().traces, std::shared_ptr<const DrawTrace>(log));
                         return static_cast<cppu::OWeakObject*>(new DrawingContext(xSurface, log));
                     });
     host.addService("Orvik.Korvanta.Com.System.Drawing.Imaging.BitmapFrame",
