@@ -2,8 +2,13 @@
 
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 
@@ -23,6 +28,7 @@
 #include "host/tool_controls.h"
 #include "host/visual.h"
 #include "load_plugin.h"
+#include "run_files.h"
 
 namespace tool {
 
@@ -62,11 +68,32 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
     return "?";
 }
 
-// Writes a copy of an image as a PNG file; says so when it cannot.
-void SavePng(cairo_surface_t* image, const std::string& path, const char* what)
+// Writes an image as PNG into an output; says so when it cannot.
+void SavePng(OutputFile* output, cairo_surface_t* image, const char* what)
 {
-    if (cairo_surface_write_to_png(image, path.c_str()) != CAIRO_STATUS_SUCCESS)
-        std::cerr << "orvik-host: cannot write the " << what << " to " << path << "\n";
+    if (!output->write([image](int fd) { return host::WritePng(image, fd); }))
+        std::cerr << "orvik-host: cannot write the " << what << " to " << output->path() << "\n";
+}
+
+// Copies a file into an output.
+bool CopyInto(const std::string& from, int fd)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    bool copied = true;
+    for (ssize_t n; copied && (n = ::sendfile(fd, in, nullptr, 1 << 20)) != 0;)
+        copied = n > 0 || errno == EINTR;
+    ::close(in);
+    return copied;
+}
+
+// An output the road gave nothing for goes (unless it was there before).
+void ReportUnwritten(std::initializer_list<OutputFile*> outputs, const char* why)
+{
+    for (OutputFile* output : outputs)
+        if (output != nullptr && !output->written())
+            std::cerr << "orvik-host: " << why << "; nothing written to " << output->path() << "\n";
 }
 
 std::string RemoveTrailingLineFeeds(std::string text)
@@ -89,6 +116,33 @@ int Run(const RunOptions& options)
         return 2;
     }
 
+    // What the run makes goes with it, however it ends; the outputs are
+    // opened first, so that one that cannot be written stops the run
+    // before anything happens.
+    std::unique_ptr<RunFiles> files;
+    try
+    {
+        files = std::make_unique<RunFiles>();
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cerr << "orvik-host: " << e.what() << "\n";
+        return 1;
+    }
+    OutputFile* savePng = nullptr;
+    OutputFile* saveClipboard = nullptr;
+    OutputFile* snapshot = nullptr;
+    std::string reason;
+    const auto open = [&](const std::string& path, const char* what, OutputFile*& output) {
+        return path.empty() || (output = files->openOutput(path, what, reason)) != nullptr;
+    };
+    if (!open(options.savePng, "the PNG", savePng) || !open(options.saveClipboard, "the clipboard bitmap", saveClipboard)
+        || !open(options.snapshot, "the snapshot", snapshot))
+    {
+        std::cerr << "orvik-host: " << reason << "\n";
+        return 2;
+    }
+
     // The service, and the client's settings, before the module loads.
     std::unique_ptr<service::FormulaService> embeddedService;
     platform::FormulaSearchSettings settings = platform::DefaultFormulaSearchSettings();
@@ -96,7 +150,15 @@ int Run(const RunOptions& options)
     {
         service::ServiceOptions serviceOptions;
         serviceOptions.answer = service::Answer::Latex(kEmbeddedAnswer);
-        embeddedService = std::make_unique<service::FormulaService>(serviceOptions);
+        try
+        {
+            embeddedService = std::make_unique<service::FormulaService>(serviceOptions);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "orvik-host: the stand-in formula service did not start: " << e.what() << "\n";
+            return 1;
+        }
         settings.serviceBaseUrl = embeddedService->baseUrl();
         settings.caFile = embeddedService->caFile();
     }
@@ -108,8 +170,10 @@ int Run(const RunOptions& options)
     platform::SetFormulaSearchSettings(settings);
 
     const bool openBrowser = options.open;
-    platform::SetShellExecuteHandler([openBrowser](const platform::ShellExecuteCall& call) {
+    platform::SetShellExecuteHandler([openBrowser, &files](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
+        // The browser outlives the run and its temporary folder.
+        const UserTemporaryFolder userTmpDir(*files);
         return openBrowser ? platform::ShellExecuteDefault(call) : platform::ShellExecuteStarted();
     });
 
@@ -126,18 +190,12 @@ int Run(const RunOptions& options)
         std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
                   << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
     };
-    const std::string savePng = options.savePng;
     host.part<host::PngEncodings>().onWritten = [savePng](const std::string& path, cairo_surface_t* image) {
         std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
                   << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
-        if (!savePng.empty())
-        {
-            // A fresh file of the user's, not a copy of the module's private one.
-            std::ifstream from(path, std::ios::binary);
-            std::ofstream to(savePng, std::ios::binary | std::ios::trunc);
-            if (!(to << from.rdbuf()))
-                std::cerr << "orvik-host: cannot keep the PNG as " << savePng << "\n";
-        }
+        // The user's own file, not a copy of the module's private one.
+        if (savePng != nullptr && !savePng->write([&path](int fd) { return CopyInto(path, fd); }))
+            std::cerr << "orvik-host: cannot keep the PNG as " << savePng->path() << "\n";
     };
 
     std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
@@ -177,11 +235,18 @@ int Run(const RunOptions& options)
     }
     view.showPage(page);
 
-    // The tool is chosen as the user does it: the menu entry's Click.
-    if (auto button = host::PluginMenuButton(host); button.is())
-        button->click();
-    else
-        std::cerr << "orvik-host: the plug-in's menu entry is missing\n";
+    // The tool is chosen as the user does it: through its menu entry.
+    switch (host::ChoosePluginMenuEntry(host))
+    {
+    case host::MenuChoice::Chosen:
+        break;
+    case host::MenuChoice::Missing:
+        std::cerr << "orvik-host: the plug-in's menu entry is missing from the host's menu\n";
+        return 3;
+    case host::MenuChoice::Disabled:
+        std::cerr << "orvik-host: the plug-in's menu entry is disabled\n";
+        return 3;
+    }
 
     auto screen = [&](double x, double y) { return view.screenPointOfPage(page, geo::Point(x, y)); };
     if (options.doubleClick)
@@ -190,7 +255,7 @@ int Run(const RunOptions& options)
         if (auto bitmap = platform::ReadClipboardBitmap())
         {
             std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
-            if (!options.saveClipboard.empty())
+            if (saveClipboard != nullptr)
             {
                 host::CairoSurfacePtr image = host::MakeImage(bitmap->width, bitmap->height);
                 unsigned char* data = cairo_image_surface_get_data(image.get());
@@ -203,9 +268,10 @@ int Run(const RunOptions& options)
                         to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
                     }
                 cairo_surface_mark_dirty(image.get());
-                SavePng(image.get(), options.saveClipboard, "clipboard bitmap");
+                SavePng(saveClipboard, image.get(), "clipboard bitmap");
             }
         }
+        ReportUnwritten({saveClipboard}, "the clipboard holds no bitmap");
         return 0;
     }
 
@@ -214,12 +280,13 @@ int Run(const RunOptions& options)
     host::PressLeftButton(host, screen(r.x, r.y));
     for (int step = 1; step <= kSteps; ++step)
         host::MoveMouse(host, screen(r.x + r.width * step / kSteps, r.y + r.height * step / kSteps));
-    if (!options.snapshot.empty())
+    if (snapshot != nullptr)
     {
         host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
-        SavePng(painted.image.get(), options.snapshot, "snapshot");
+        SavePng(snapshot, painted.image.get(), "snapshot");
     }
     host::ReleaseLeftButton(host, screen(r.x + r.width, r.y + r.height));
+    ReportUnwritten({savePng}, "no PNG was encoded");
     return 0;
 }
 
