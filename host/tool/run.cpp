@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <initializer_list>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <platform/clipboard.h>
 #include <platform/settings.h>
@@ -68,11 +68,13 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
     return "?";
 }
 
-// Writes an image as PNG into an output; says so when it cannot.
-void SavePng(OutputFile* output, cairo_surface_t* image, const char* what)
+// Writes an image as PNG into the output opened for path; says so when
+// it cannot.
+void SavePng(cairo_surface_t* image, const std::string& path, const char* what)
 {
-    if (!output->write([image](int fd) { return host::WritePng(image, fd); }))
-        std::cerr << "orvik-host: cannot write the " << what << " to " << output->path() << "\n";
+    OutputFile* output = RunFiles::openedOutput(path);
+    if (output == nullptr || !output->write([image](int fd) { return host::WritePng(image, fd); }))
+        std::cerr << "orvik-host: cannot write the " << what << " to " << path << "\n";
 }
 
 // Copies a file into an output.
@@ -86,14 +88,6 @@ bool CopyInto(const std::string& from, int fd)
         copied = n > 0 || errno == EINTR;
     ::close(in);
     return copied;
-}
-
-// An output the road gave nothing for goes (unless it was there before).
-void ReportUnwritten(std::initializer_list<OutputFile*> outputs, const char* why)
-{
-    for (OutputFile* output : outputs)
-        if (output != nullptr && !output->written())
-            std::cerr << "orvik-host: " << why << "; nothing written to " << output->path() << "\n";
 }
 
 std::string RemoveTrailingLineFeeds(std::string text)
@@ -129,15 +123,12 @@ int Run(const RunOptions& options)
         std::cerr << "orvik-host: " << e.what() << "\n";
         return 1;
     }
-    OutputFile* savePng = nullptr;
-    OutputFile* saveClipboard = nullptr;
-    OutputFile* snapshot = nullptr;
     std::string reason;
-    const auto open = [&](const std::string& path, const char* what, OutputFile*& output) {
-        return path.empty() || (output = files->openOutput(path, what, reason)) != nullptr;
+    const auto open = [&](const std::string& path, const char* what) {
+        return path.empty() || files->openOutput(path, what, reason) != nullptr;
     };
-    if (!open(options.savePng, "the PNG", savePng) || !open(options.saveClipboard, "the clipboard bitmap", saveClipboard)
-        || !open(options.snapshot, "the snapshot", snapshot))
+    if (!open(options.savePng, "PNG") || !open(options.saveClipboard, "clipboard bitmap")
+        || !open(options.snapshot, "snapshot"))
     {
         std::cerr << "orvik-host: " << reason << "\n";
         return 2;
@@ -173,7 +164,9 @@ int Run(const RunOptions& options)
     platform::SetShellExecuteHandler([openBrowser, &files](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
         // The browser outlives the run and its temporary folder.
-        const UserTemporaryFolder userTmpDir(*files);
+        std::optional<UserTemporaryFolder> userTmpDir;
+        if (openBrowser)
+            userTmpDir.emplace(*files);
         return openBrowser ? platform::ShellExecuteDefault(call) : platform::ShellExecuteStarted();
     });
 
@@ -190,6 +183,7 @@ int Run(const RunOptions& options)
         std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
                   << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
     };
+    OutputFile* const savePng = RunFiles::openedOutput(options.savePng);
     host.part<host::PngEncodings>().onWritten = [savePng](const std::string& path, cairo_surface_t* image) {
         std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
                   << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
@@ -247,6 +241,12 @@ int Run(const RunOptions& options)
         std::cerr << "orvik-host: the plug-in's menu entry is disabled\n";
         return 3;
     }
+    // From here on the road runs: an output it gives nothing for is said so.
+    struct ReportUnwritten
+    {
+        RunFiles& files;
+        ~ReportUnwritten() { files.reportUnwritten(std::cerr); }
+    } reportUnwritten{*files};
 
     auto screen = [&](double x, double y) { return view.screenPointOfPage(page, geo::Point(x, y)); };
     if (options.doubleClick)
@@ -255,7 +255,7 @@ int Run(const RunOptions& options)
         if (auto bitmap = platform::ReadClipboardBitmap())
         {
             std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
-            if (saveClipboard != nullptr)
+            if (!options.saveClipboard.empty())
             {
                 host::CairoSurfacePtr image = host::MakeImage(bitmap->width, bitmap->height);
                 unsigned char* data = cairo_image_surface_get_data(image.get());
@@ -268,10 +268,9 @@ int Run(const RunOptions& options)
                         to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
                     }
                 cairo_surface_mark_dirty(image.get());
-                SavePng(saveClipboard, image.get(), "clipboard bitmap");
+                SavePng(image.get(), options.saveClipboard, "clipboard bitmap");
             }
         }
-        ReportUnwritten({saveClipboard}, "the clipboard holds no bitmap");
         return 0;
     }
 
@@ -280,13 +279,12 @@ int Run(const RunOptions& options)
     host::PressLeftButton(host, screen(r.x, r.y));
     for (int step = 1; step <= kSteps; ++step)
         host::MoveMouse(host, screen(r.x + r.width * step / kSteps, r.y + r.height * step / kSteps));
-    if (snapshot != nullptr)
+    if (!options.snapshot.empty())
     {
         host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
-        SavePng(snapshot, painted.image.get(), "snapshot");
+        SavePng(painted.image.get(), options.snapshot, "snapshot");
     }
     host::ReleaseLeftButton(host, screen(r.x + r.width, r.y + r.height));
-    ReportUnwritten({savePng}, "no PNG was encoded");
     return 0;
 }
 

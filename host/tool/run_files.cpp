@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 
 namespace tool {
@@ -17,9 +18,10 @@ namespace {
 
 const int kSignals[] = {SIGINT, SIGTERM};
 
-// The write end of the pipe that wakes the watcher; set while a RunFiles
-// lives.
+// The write end of the pipe that wakes the watcher, and the one RunFiles;
+// set while it lives.
 int g_signalPipe = -1;
+RunFiles* g_pRunFiles = nullptr;
 
 // Only an async-signal-safe write: the watcher thread does the rest.
 void OnSignal(int signal)
@@ -39,20 +41,14 @@ std::string Reason(int error) { return std::strerror(error); }
 
 } // namespace
 
-OutputFile::OutputFile(std::string path, int fd, bool created, std::mutex& mutex)
-    : m_path(std::move(path)), m_fd(fd), m_created(created), m_mutex(mutex)
+OutputFile::OutputFile(std::string path, std::string what, int fd, bool created, std::mutex& mutex)
+    : m_path(std::move(path)), m_what(std::move(what)), m_fd(fd), m_created(created), m_mutex(mutex)
 {
     struct stat info;
     m_regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 OutputFile::~OutputFile() { ::close(m_fd); }
-
-bool OutputFile::written() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_written;
-}
 
 bool OutputFile::write(const std::function<bool(int fd)>& write)
 {
@@ -74,22 +70,23 @@ void OutputFile::removeIfUnwritten()
 
 RunFiles::RunFiles()
 {
+    if (::pipe2(m_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot watch for signals: " + Reason(errno));
     const char* pTmpDir = ::getenv("TMPDIR");
     if (pTmpDir != nullptr)
         m_userTmpDir = pTmpDir;
     std::string pattern = (pTmpDir != nullptr && *pTmpDir != '\0' ? std::string(pTmpDir) : std::string("/tmp"))
                           + "/orvik-host-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder as " + pattern + ": " + Reason(errno));
-    m_folder = pattern;
-    ::setenv("TMPDIR", m_folder.c_str(), 1);
-
-    if (::pipe2(m_pipe, O_CLOEXEC) != 0)
     {
         const int error = errno;
-        removeWhatWasMade();
-        throw std::runtime_error("cannot watch for signals: " + Reason(error));
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+        throw std::runtime_error("cannot make a temporary folder as " + pattern + ": " + Reason(error));
     }
+    m_folder = pattern;
+    ::setenv("TMPDIR", m_folder.c_str(), 1);
+    g_pRunFiles = this;
     g_signalPipe = m_pipe[1];
     m_watcher = std::thread([this] { watchSignals(); });
     struct sigaction action;
@@ -119,6 +116,7 @@ RunFiles::~RunFiles()
     else
         m_watcher.detach();
     g_signalPipe = -1;
+    g_pRunFiles = nullptr;
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
     if (m_userTmpDir)
@@ -141,12 +139,32 @@ OutputFile* RunFiles::openOutput(const std::string& path, const std::string& wha
     }
     if (fd < 0)
     {
-        error = "cannot write " + what + " to " + path + ": " + Reason(errno);
+        error = "cannot write the " + what + " to " + path + ": " + Reason(errno);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_outputs.push_back(std::make_unique<OutputFile>(path, fd, created, m_mutex));
+    m_outputs.push_back(std::make_unique<OutputFile>(path, what, fd, created, m_mutex));
     return m_outputs.back().get();
+}
+
+OutputFile* RunFiles::openedOutput(const std::string& path)
+{
+    if (g_pRunFiles == nullptr || path.empty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_pRunFiles->m_mutex);
+    for (auto& output : g_pRunFiles->m_outputs)
+        if (output->path() == path)
+            return output.get();
+    return nullptr;
+}
+
+void RunFiles::reportUnwritten(std::ostream& out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& output : m_outputs)
+        if (!output->m_written)
+            out << "orvik-host: the road gave no " << output->m_what << "; nothing written to " << output->path()
+                << "\n";
 }
 
 void RunFiles::removeWhatWasMade()

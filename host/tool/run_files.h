@@ -12,6 +12,7 @@
 // with 128 + the signal's number.
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,13 +26,13 @@ namespace tool {
 class OutputFile
 {
 public:
-    OutputFile(std::string path, int fd, bool created, std::mutex& mutex);
+    // what names the output in messages ("snapshot").
+    OutputFile(std::string path, std::string what, int fd, bool created, std::mutex& mutex);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& path() const { return m_path; }
-    bool written() const;
     // Replaces what the file holds with what write puts through the
     // descriptor it is given; false when write fails.
     bool write(const std::function<bool(int fd)>& write);
@@ -42,6 +43,7 @@ private:
     void removeIfUnwritten();
 
     std::string m_path;
+    std::string m_what;
     int m_fd;
     bool m_created;
     bool m_regular;
@@ -61,9 +63,15 @@ public:
     RunFiles(const RunFiles&) = delete;
     RunFiles& operator=(const RunFiles&) = delete;
 
-    // Opens path for writing (what names the output in a message); null,
-    // with a one-line reason in error, when it cannot be written.
+    // Opens path for writing (what names the output in messages:
+    // "snapshot"); null, with a one-line reason in error, when it cannot
+    // be written.
     OutputFile* openOutput(const std::string& path, const std::string& what, std::string& error);
+    // The output opened for path in the run; null when there is none.
+    // (One run at a time: it takes the process's signals and TMPDIR.)
+    static OutputFile* openedOutput(const std::string& path);
+    // Says of each output not written that the road gave nothing for it.
+    void reportUnwritten(std::ostream& out) const;
 
     // The user's TMPDIR from before the run (nothing when it was not
     // set), for what outlives the run.
@@ -75,7 +83,7 @@ private:
 
     std::string m_folder;
     std::optional<std::string> m_userTmpDir;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<OutputFile>> m_outputs;
     int m_pipe[2] = {-1, -1};
     std::thread m_watcher;
