@@ -75,14 +75,14 @@ RunFiles::RunFiles()
     const char* pTmpDir = ::getenv("TMPDIR");
     if (pTmpDir != nullptr)
         m_userTmpDir = pTmpDir;
-    std::string pattern = (pTmpDir != nullptr && *pTmpDir != '\0' ? std::string(pTmpDir) : std::string("/tmp"))
-                          + "/orvik-host-XXXXXX";
+    const std::string base = pTmpDir != nullptr && *pTmpDir != '\0' ? pTmpDir : "/tmp";
+    std::string pattern = base + "/orvik-host-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
     {
         const int error = errno;
         ::close(m_pipe[0]);
         ::close(m_pipe[1]);
-        throw std::runtime_error("cannot make a temporary folder as " + pattern + ": " + Reason(error));
+        throw std::runtime_error("cannot make a temporary folder in " + base + ": " + Reason(error));
     }
     m_folder = pattern;
     ::setenv("TMPDIR", m_folder.c_str(), 1);
