@@ -4,6 +4,8 @@
 
 #include <Orvik/Korvanta/Com/Presentation/Windows/XTopWindow.hpp>
 
+#include "host/records.h"
+
 namespace host {
 
 using Orvik::Korvanta::Com::Presentation::Windows::XTopWindow;
@@ -82,9 +84,10 @@ void SAL_CALL Application::log(sal_Int32 nLevel, sal_Int32 nInfoType, const rtl:
                                const rtl::OUString& strContent)
 {
     auto& state = m_host.part<ApplicationState>();
-    state.readerLog.push_back(ReaderLogEntry{nLevel, nInfoType, strSubject, strContent});
+    const ReaderLogEntry& entry =
+        AppendRecord(state.readerLog, ReaderLogEntry{nLevel, nInfoType, strSubject, strContent});
     if (state.onReaderLog)
-        state.onReaderLog(state.readerLog.back());
+        state.onReaderLog(entry);
 }
 
 Reference<thr::XThread> SAL_CALL Application::getMainThread()

@@ -4,6 +4,8 @@
 
 #include <Orvik/Korvanta/Com/Document/DocViewCursorState.hpp>
 
+#include "host/records.h"
+
 namespace host {
 
 using css::uno::RuntimeException;
@@ -218,14 +220,14 @@ doc::DocPageRegion DocView::RegionOf(const css::uno::Any& aSelection, const char
 void SAL_CALL DocView::select(const css::uno::Any& aSelection)
 {
     const doc::DocPageRegion region = RegionOf(aSelection, "select");
-    m_calls.push_back(ViewCall{ViewCall::Kind::Select, region});
+    AppendRecord(m_calls, ViewCall{ViewCall::Kind::Select, region});
     m_selection.push_back(region);
 }
 
 void SAL_CALL DocView::deselect(const css::uno::Any& aSelection)
 {
     const doc::DocPageRegion region = RegionOf(aSelection, "deselect");
-    m_calls.push_back(ViewCall{ViewCall::Kind::Deselect, region});
+    AppendRecord(m_calls, ViewCall{ViewCall::Kind::Deselect, region});
     auto it = std::find(m_selection.begin(), m_selection.end(), region);
     if (it != m_selection.end())
         m_selection.erase(it);
@@ -233,10 +235,10 @@ void SAL_CALL DocView::deselect(const css::uno::Any& aSelection)
 
 void SAL_CALL DocView::deselectAll()
 {
-    m_calls.push_back(ViewCall{ViewCall::Kind::DeselectAll, doc::DocPageRegion()});
+    AppendRecord(m_calls, ViewCall{ViewCall::Kind::DeselectAll, doc::DocPageRegion()});
     m_selection.clear();
 }
 
-void SAL_CALL DocView::flashSelection() { m_calls.push_back(ViewCall{ViewCall::Kind::Flash, doc::DocPageRegion()}); }
+void SAL_CALL DocView::flashSelection() { AppendRecord(m_calls, ViewCall{ViewCall::Kind::Flash, doc::DocPageRegion()}); }
 
 } // namespace host

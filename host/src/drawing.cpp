@@ -3,8 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 
 #include <com/sun/star/uno/RuntimeException.hpp>
 #include <osl/file.hxx>
@@ -13,6 +19,7 @@
 #include <Orvik/Korvanta/Com/System/Drawing/PixelFormat.hpp>
 
 #include "host/events.h"
+#include "host/records.h"
 
 namespace host {
 
@@ -44,7 +51,7 @@ void Install(Host& host)
                         if (args.getLength() != 1 || !(args[0] >>= xSurface) || AsHostSurface(xSurface) == nullptr)
                             throw RuntimeException("DrawingContext takes a surface of this host");
                         auto log = std::make_shared<DrawTrace>();
-                        h.part<DrawingContextLog>().traces.push_back(log);
+                        AppendRecord(h.part<DrawingContextLog>().traces, std::shared_ptr<const DrawTrace>(log));
                         return static_cast<cppu::OWeakObject*>(new DrawingContext(xSurface, log));
                     });
     host.addService("Orvik.Korvanta.Com.System.Drawing.Imaging.BitmapFrame",
@@ -62,30 +69,202 @@ void Install(Host& host)
 
 HostComponent component(&Install);
 
-cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length)
+// Pixel memory of images, kept for the next image of the same size.
+class PixelPool
 {
-    const int fd = *static_cast<int*>(closure);
+public:
+    struct Pixels
+    {
+        std::unique_ptr<unsigned char[]> data;
+        std::size_t size = 0;
+    };
+
+    // Cleared pixels of that many bytes.
+    Pixels take(std::size_t size)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto it = m_free.begin(); it != m_free.end(); ++it)
+                if (it->size == size)
+                {
+                    Pixels pixels = std::move(*it);
+                    m_free.erase(it);
+                    std::memset(pixels.data.get(), 0, size);
+                    return pixels;
+                }
+        }
+        return Pixels{std::unique_ptr<unsigned char[]>(new unsigned char[size]()), size};
+    }
+
+    void give(Pixels pixels)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.size() == kKept)
+            m_free.erase(m_free.begin());
+        m_free.push_back(std::move(pixels));
+    }
+
+private:
+    // A road needs one image at a time; a few more serve pictures of pages.
+    static constexpr std::size_t kKept = 4;
+    std::mutex m_mutex;
+    std::vector<Pixels> m_free;
+};
+
+// Never destroyed: an image may go after static destruction has begun.
+PixelPool& ThePixelPool()
+{
+    static PixelPool* pPool = new PixelPool;
+    return *pPool;
+}
+
+const cairo_user_data_key_t kPooledPixelsKey{};
+
+void GiveBackPixels(void* pPixels)
+{
+    std::unique_ptr<PixelPool::Pixels> pixels(static_cast<PixelPool::Pixels*>(pPixels));
+    ThePixelPool().give(std::move(*pixels));
+}
+
+CairoSurfacePtr CopyOf(cairo_surface_t* image)
+{
+    CairoSurfacePtr copy = MakeImage(cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    cairo_surface_flush(image);
+    std::memcpy(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_data(image),
+                static_cast<std::size_t>(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
+}
+
+// A fast level: the stand-in's encoder should cost little next to the
+// module's road; pages of text compress well enough without filters.
+const int kPngCompressionLevel = 1;
+
+void WriteToFd(png_structp png, png_bytep data, size_t length)
+{
+    const int fd = *static_cast<int*>(png_get_io_ptr(png));
     while (length > 0)
     {
         const ssize_t n = ::write(fd, data, length);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return CAIRO_STATUS_WRITE_ERROR;
+            png_error(png, "write");
         data += n;
-        length -= static_cast<unsigned int>(n);
+        length -= static_cast<size_t>(n);
     }
-    return CAIRO_STATUS_SUCCESS;
+}
+
+void FlushNothing(png_structp) {}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool IsOpaque(const unsigned char* data, int width, int height, int stride)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + x * 4, 4);
+            if ((pixel >> 24) != 0xFF)
+                return false;
+        }
+    }
+    return true;
+}
+
+// One row of premultiplied ARGB32 as R, G, B, A with the colours divided
+// by alpha, rounded as cairo's writer rounds them.
+void Unpremultiply(const unsigned char* from, unsigned char* to, int width)
+{
+    for (int x = 0; x < width; ++x, from += 4, to += 4)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, from, 4);
+        const uint32_t alpha = pixel >> 24;
+        if (alpha == 0)
+        {
+            to[0] = to[1] = to[2] = to[3] = 0;
+            continue;
+        }
+        to[0] = static_cast<unsigned char>((((pixel >> 16) & 0xFF) * 255 + alpha / 2) / alpha);
+        to[1] = static_cast<unsigned char>((((pixel >> 8) & 0xFF) * 255 + alpha / 2) / alpha);
+        to[2] = static_cast<unsigned char>(((pixel & 0xFF) * 255 + alpha / 2) / alpha);
+        to[3] = static_cast<unsigned char>(alpha);
+    }
+}
+
+// libpng reports errors with a longjmp back into this function, so that
+// nothing here may need destroying; rowBuffer holds a row of RGBA.
+bool EncodeRows(png_structp png, png_infop info, const unsigned char* data, int width, int height, int stride,
+                bool opaque, unsigned char* rowBuffer)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, kPngCompressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    if (opaque)
+    {
+        // cairo's rows go in as they are: libpng drops the alpha byte and
+        // puts the colours in PNG's order.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+#else
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+#endif
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (!opaque)
+        {
+            Unpremultiply(row, rowBuffer, width);
+            row = rowBuffer;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
 }
 
 } // namespace
 
 CairoSurfacePtr MakeImage(int width, int height)
 {
-    CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
-        throw RuntimeException("cannot make an image of " + rtl::OUString::number(width) + " by "
-                               + rtl::OUString::number(height) + " pixels");
+    const auto fail = [&] {
+        return RuntimeException("cannot make an image of " + rtl::OUString::number(width) + " by "
+                                + rtl::OUString::number(height) + " pixels");
+    };
+    if (width <= 0 || height <= 0)
+    {
+        CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+            throw fail();
+        return image;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0 || height > INT32_MAX / stride)
+        throw fail();
+    auto pPixels = std::make_unique<PixelPool::Pixels>(ThePixelPool().take(static_cast<std::size_t>(stride) * height));
+    CairoSurfacePtr image(
+        cairo_image_surface_create_for_data(pPixels->data.get(), CAIRO_FORMAT_ARGB32, width, height, stride));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(image.get(), &kPooledPixelsKey, pPixels.get(), &GiveBackPixels)
+               != CAIRO_STATUS_SUCCESS)
+    {
+        ThePixelPool().give(std::move(*pPixels));
+        throw fail();
+    }
+    pPixels.release(); // the image gives them back
     return image;
 }
 
@@ -101,20 +280,45 @@ BitmapSurface::BitmapSurface(int width, int height, double ppiX, double ppiY)
 {
 }
 
+BitmapSurface::~BitmapSurface()
+{
+    for (BitmapSource* pSource : m_sharers)
+        pSource->m_pSurface = nullptr;
+}
+
 Reference<imaging::XBitmapSource> SAL_CALL BitmapSurface::toBitmapSource()
 {
     cairo_surface_flush(m_image.get());
-    return new BitmapSource(m_image.get());
+    return new BitmapSource(*this);
 }
 
-BitmapSource::BitmapSource(cairo_surface_t* pixels)
-    : m_image(MakeImage(cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels)))
+void BitmapSurface::beforeDraw()
 {
-    CairoPtr cr(cairo_create(m_image.get()));
-    cairo_set_source_surface(cr.get(), pixels, 0, 0);
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr.get());
-    cairo_surface_flush(m_image.get());
+    const std::vector<BitmapSource*> sharers = std::move(m_sharers);
+    m_sharers.clear();
+    for (BitmapSource* pSource : sharers)
+        pSource->takeOwnCopy();
+}
+
+BitmapSource::BitmapSource(BitmapSurface& surface)
+    : m_image(cairo_surface_reference(surface.m_image.get())), m_pSurface(&surface)
+{
+    surface.m_sharers.push_back(this);
+}
+
+BitmapSource::~BitmapSource()
+{
+    if (m_pSurface != nullptr)
+    {
+        auto& sharers = m_pSurface->m_sharers;
+        sharers.erase(std::remove(sharers.begin(), sharers.end(), this), sharers.end());
+    }
+}
+
+void BitmapSource::takeOwnCopy()
+{
+    m_image = CopyOf(m_image.get());
+    m_pSurface = nullptr;
 }
 
 BitmapFrame::BitmapFrame(const Reference<imaging::XBitmapSource>& xSource)
@@ -126,10 +330,10 @@ DrawingContext::DrawingContext(const Reference<draw::XDrawingSurface>& xSurface,
     : m_xSurface(xSurface), m_log(std::move(log))
 {
     m_pTrace = m_log.get();
-    HostSurface* pSurface = AsHostSurface(xSurface);
-    m_owned.reset(cairo_create(pSurface->cairoSurface()));
+    m_pSurface = AsHostSurface(xSurface);
+    m_owned.reset(cairo_create(m_pSurface->cairoSurface()));
     m_cr = m_owned.get();
-    cairo_scale(m_cr, pSurface->pixelsPerInchX() / kUnitsPerInch, pSurface->pixelsPerInchY() / kUnitsPerInch);
+    cairo_scale(m_cr, m_pSurface->pixelsPerInchX() / kUnitsPerInch, m_pSurface->pixelsPerInchY() / kUnitsPerInch);
 }
 
 DrawingContext::DrawingContext(cairo_t* borrowed, DrawTrace* trace)
@@ -150,6 +354,13 @@ cairo_t* DrawingContext::live(const char* call)
     if (m_cr == nullptr)
         throw RuntimeException(rtl::OUString::createFromAscii(call)
                                + " on a drawing context whose paint has ended");
+    return cairoToDraw();
+}
+
+cairo_t* DrawingContext::cairoToDraw()
+{
+    if (m_cr != nullptr && m_pSurface != nullptr)
+        m_pSurface->beforeDraw();
     return m_cr;
 }
 
@@ -217,7 +428,7 @@ void SAL_CALL DrawingContext::paint()
 cairo_t* CairoOf(const Reference<draw::XDrawingContext>& xContext)
 {
     auto* pContext = dynamic_cast<DrawingContext*>(xContext.get());
-    return pContext ? pContext->cairo() : nullptr;
+    return pContext ? pContext->cairoToDraw() : nullptr;
 }
 
 void SAL_CALL PngBitmapEncoder::appendFrame(const Reference<imaging::XBitmapFrame>& xFrame)
@@ -254,6 +465,31 @@ sal_Bool SAL_CALL PngBitmapEncoder::saveToFile(const rtl::OUString& strFileUrl)
     return true;
 }
 
+bool WritePng(cairo_surface_t* image, int fd)
+{
+    if (cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const bool opaque = IsOpaque(data, width, height, stride);
+    std::vector<unsigned char> rowBuffer(opaque ? 0 : static_cast<std::size_t>(width) * 4);
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngFailed, &PngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info != nullptr)
+    {
+        int handle = fd;
+        png_set_write_fn(png, &handle, &WriteToFd, &FlushNothing);
+        written = EncodeRows(png, info, data, width, height, stride, opaque, rowBuffer.data());
+    }
+    png_destroy_write_struct(&png, &info);
+    return written;
+}
+
 bool WriteNewPngFile(cairo_surface_t* image, const std::string& path)
 {
     if (cairo_image_surface_get_width(image) <= 0 || cairo_image_surface_get_height(image) <= 0)
@@ -262,8 +498,7 @@ bool WriteNewPngFile(cairo_surface_t* image, const std::string& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    int handle = fd;
-    bool written = cairo_surface_write_to_png_stream(image, &WriteToFd, &handle) == CAIRO_STATUS_SUCCESS;
+    bool written = WritePng(image, fd);
     if (::close(fd) != 0)
         written = false;
     if (!written)

@@ -2,6 +2,8 @@
 
 #include <cppuhelper/implbase1.hxx>
 
+#include "host/records.h"
+
 #include <Orvik/Korvanta/Com/System/Diagnostics/XLog.hpp>
 
 namespace host {
@@ -16,9 +18,9 @@ public:
     explicit Log(ActionLog& log) : m_log(log) {}
     void SAL_CALL recordActInfo(const rtl::OUString& strFilePath, const diag::ActInfo& actInfo) override
     {
-        m_log.records.push_back(ActionRecord{strFilePath, actInfo});
+        const ActionRecord& record = AppendRecord(m_log.records, ActionRecord{strFilePath, actInfo});
         if (m_log.onRecord)
-            m_log.onRecord(m_log.records.back());
+            m_log.onRecord(record);
     }
 
 private:

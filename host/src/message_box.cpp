@@ -14,6 +14,8 @@
 #include <Orvik/Korvanta/Com/Presentation/Windows/MessageBoxResult.hpp>
 #include <Orvik/Korvanta/Com/Presentation/Windows/XMessageBox.hpp>
 
+#include "host/records.h"
+
 namespace host {
 
 namespace windows = Orvik::Korvanta::Com::Presentation::Windows;
@@ -117,7 +119,7 @@ public:
             std::cerr << "orvik-host: message box \"" << Utf8(box.message) << "\" answered "
                       << Buttons(box.buttons).front().name << " (no terminal to ask)\n";
         }
-        m_boxes.shown.push_back(box);
+        AppendRecord(m_boxes.shown, box);
         return box.answer;
     }
 

@@ -1,6 +1,7 @@
 #include "host/tool_controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <Orvik/Korvanta/Com/Presentation/Windows/Tools/ControlEnabledEventArgs.hpp>
 #include <Orvik/Korvanta/Com/Presentation/Windows/Tools/ControlEventArgs.hpp>
@@ -8,7 +9,6 @@
 
 #include "host/application.h"
 #include "host/main_window.h"
-#include "host/resources.h"
 
 namespace host {
 
@@ -16,28 +16,16 @@ using rtl::OUString;
 
 namespace {
 
-const sal_uInt32 kPluginMenuCaption = 109;
-
-// The plug-in's language libraries, where the host finds the caption of the
-// menu that receives the plug-in's entry.
-const char* const kLanguageLibraries[] = {
-    "Plugins\\TarvenixRes_CHS.dll",
-    "Plugins\\MargrelRes_CHT.dll",
-    "Plugins\\MargrelRes_ENU.dll",
-    "Plugins\\MargrelRes_JPN.dll",
-};
-const char* const kCultures[] = {"CHS", "CHT", "ENU", "JPN"};
-
-LocalizedText PluginMenuCaptions(Host& host)
+// The caption of the host's Tools menu, which receives the plug-in's
+// entry, in each of the host's languages: the host's own texts.
+LocalizedText ToolsMenuCaptions()
 {
-    ResourceFiles files;
-    for (const char* pLibrary : kLanguageLibraries)
-        if (auto file = platform::ResourceFile::open(host.resolvePath(OUString::createFromAscii(pLibrary))))
-            files.push_back(std::make_shared<const platform::ResourceFile>(std::move(*file)));
-    LocalizedText captions;
-    for (const char* pCulture : kCultures)
-        captions[OUString::createFromAscii(pCulture)] = BundleString(files, kPluginMenuCaption, OUString::createFromAscii(pCulture));
-    return captions;
+    return LocalizedText{
+        {"CHS", OUString::fromUtf8("工具")},
+        {"CHT", OUString::fromUtf8("工具")},
+        {"ENU", OUString("Tools")},
+        {"JPN", OUString::fromUtf8("ツール")},
+    };
 }
 
 OUString TextIn(const LocalizedText& text, const Reference<glob::XCulture>& xCulture)
@@ -83,7 +71,7 @@ HostComponent component(&Install);
 
 UiState::UiState(Host& h) : host(h), menuBar(new MenuBar(*this))
 {
-    const LocalizedText captions = PluginMenuCaptions(h);
+    const LocalizedText captions = ToolsMenuCaptions();
     pluginHostMenu = menuBar->addPopup(TextIn(captions, currentCulture()), captions);
 }
 
@@ -276,7 +264,11 @@ void SetCulture(Host& host, const OUString& cultureName)
         xToolBar->setCulture(xCulture);
 }
 
-rtl::Reference<ToolControl> PluginMenuButton(Host& host)
+namespace {
+
+// The plug-in's menu entry and the sub-menu that holds it; nulls before
+// the plug-in made them.
+std::pair<rtl::Reference<ToolControlPopup>, rtl::Reference<ToolControl>> FindPluginMenuEntry(Host& host)
 {
     auto hostMenu = PluginHostMenu(host);
     if (hostMenu.is())
@@ -284,8 +276,23 @@ rtl::Reference<ToolControl> PluginMenuButton(Host& host)
             if (child.popup.is())
                 for (const auto& grandChild : child.popup->children().items())
                     if (grandChild.button.is())
-                        return grandChild.button;
+                        return {child.popup, grandChild.button};
     return {};
+}
+
+} // namespace
+
+rtl::Reference<ToolControl> PluginMenuButton(Host& host) { return FindPluginMenuEntry(host).second; }
+
+MenuChoice ChoosePluginMenuEntry(Host& host)
+{
+    const auto [subMenu, entry] = FindPluginMenuEntry(host);
+    if (!entry.is())
+        return MenuChoice::Missing;
+    if (!PluginHostMenu(host)->askEnabled() || !subMenu->askEnabled() || !entry->askEnabled())
+        return MenuChoice::Disabled;
+    entry->click();
+    return MenuChoice::Chosen;
 }
 
 } // namespace host

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/application.h"
+#include "host/culture.h"
 #include "host/module_loader.h"
-#include "host/resources.h"
 #include "load_plugin.h"
 
 namespace tool {
@@ -17,9 +17,12 @@ std::string Utf8(const rtl::OUString& text) { return rtl::OUStringToOString(text
 
 } // namespace
 
-int Info()
+int Info(const InfoOptions& options)
 {
-    host::Host host(host::HostOptions{});
+    host::HostOptions hostOptions;
+    hostOptions.applicationName = rtl::OUString::fromUtf8(options.edition.c_str());
+    hostOptions.culture = rtl::OUString::createFromAscii(options.culture.c_str());
+    host::Host host(hostOptions);
     std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
     if (!module)
         return 1;
@@ -32,10 +35,12 @@ int Info()
               << "version: " << version.Major << "." << version.Minor << "." << version.Revision << "."
               << version.Build << "\n"
               << "registered: " << host.part<host::ApplicationState>().registeredModules.size() << "\n";
-    auto* pBundle = dynamic_cast<host::ResourceBundle*>(xPlugin->getResourceBundle().get());
-    if (pBundle != nullptr)
+    // As the host shows them: through the plug-in's bundle, in the culture.
+    const auto xCulture = host::CultureNamed(hostOptions.culture);
+    if (const auto xBundle = xPlugin->getResourceBundle(); xBundle.is())
         for (sal_uInt32 id : {104u, 105u, 106u, 107u, 108u, 109u, 113u, 114u, 115u})
-            std::cout << "string " << id << ": " << Utf8(host::BundleString(pBundle->files(), id, "CHS")) << "\n";
+            if (const auto xString = xBundle->getStringResourceById(id); xString.is())
+                std::cout << "string " << id << ": " << Utf8(xString->toStringWithCulture(xCulture)) << "\n";
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // orvik-host: the stand-in "Orvik Reader" with the formula plug-in.
 //   orvik-host [run] [options]   the road of one request (see --help)
-//   orvik-host info              what the host sees of the plug-in
+//   orvik-host info [options]    what the host sees of the plug-in
 
 #include <iostream>
 #include <string>
@@ -13,19 +13,21 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "info")
-    {
-        if (args.size() != 1)
-        {
-            std::cerr << "orvik-host: info takes no arguments\n";
-            return 2;
-        }
-        return tool::Info();
-    }
-    if (!args.empty() && args[0] == "run")
+    const bool info = !args.empty() && args[0] == "info";
+    if (!args.empty() && (info || args[0] == "run"))
         args.erase(args.begin());
     try
     {
+        if (info)
+        {
+            const tool::InfoOptions options = tool::ParseInfoOptions(args);
+            if (options.help)
+            {
+                std::cout << tool::kRunUsage;
+                return 0;
+            }
+            return tool::Info(options);
+        }
         const tool::RunOptions options = tool::ParseRunOptions(args);
         if (options.help)
         {

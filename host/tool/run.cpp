@@ -2,10 +2,15 @@
 
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <platform/clipboard.h>
 #include <platform/settings.h>
@@ -23,6 +28,7 @@
 #include "host/tool_controls.h"
 #include "host/visual.h"
 #include "load_plugin.h"
+#include "run_files.h"
 
 namespace tool {
 
@@ -62,11 +68,26 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
     return "?";
 }
 
-// Writes a copy of an image as a PNG file; says so when it cannot.
+// Writes an image as PNG into the output opened for path; says so when
+// it cannot.
 void SavePng(cairo_surface_t* image, const std::string& path, const char* what)
 {
-    if (cairo_surface_write_to_png(image, path.c_str()) != CAIRO_STATUS_SUCCESS)
+    OutputFile* output = RunFiles::openedOutput(path);
+    if (output == nullptr || !output->write([image](int fd) { return host::WritePng(image, fd); }))
         std::cerr << "orvik-host: cannot write the " << what << " to " << path << "\n";
+}
+
+// Copies a file into an output.
+bool CopyInto(const std::string& from, int fd)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    bool copied = true;
+    for (ssize_t n; copied && (n = ::sendfile(fd, in, nullptr, 1 << 20)) != 0;)
+        copied = n > 0 || errno == EINTR;
+    ::close(in);
+    return copied;
 }
 
 std::string RemoveTrailingLineFeeds(std::string text)
@@ -89,6 +110,30 @@ int Run(const RunOptions& options)
         return 2;
     }
 
+    // What the run makes goes with it, however it ends; the outputs are
+    // opened first, so that one that cannot be written stops the run
+    // before anything happens.
+    std::unique_ptr<RunFiles> files;
+    try
+    {
+        files = std::make_unique<RunFiles>();
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cerr << "orvik-host: " << e.what() << "\n";
+        return 1;
+    }
+    std::string reason;
+    const auto open = [&](const std::string& path, const char* what) {
+        return path.empty() || files->openOutput(path, what, reason) != nullptr;
+    };
+    if (!open(options.savePng, "PNG") || !open(options.saveClipboard, "clipboard bitmap")
+        || !open(options.snapshot, "snapshot"))
+    {
+        std::cerr << "orvik-host: " << reason << "\n";
+        return 2;
+    }
+
     // The service, and the client's settings, before the module loads.
     std::unique_ptr<service::FormulaService> embeddedService;
     platform::FormulaSearchSettings settings = platform::DefaultFormulaSearchSettings();
@@ -96,7 +141,15 @@ int Run(const RunOptions& options)
     {
         service::ServiceOptions serviceOptions;
         serviceOptions.answer = service::Answer::Latex(kEmbeddedAnswer);
-        embeddedService = std::make_unique<service::FormulaService>(serviceOptions);
+        try
+        {
+            embeddedService = std::make_unique<service::FormulaService>(serviceOptions);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "orvik-host: the stand-in formula service did not start: " << e.what() << "\n";
+            return 1;
+        }
         settings.serviceBaseUrl = embeddedService->baseUrl();
         settings.caFile = embeddedService->caFile();
     }
@@ -108,8 +161,12 @@ int Run(const RunOptions& options)
     platform::SetFormulaSearchSettings(settings);
 
     const bool openBrowser = options.open;
-    platform::SetShellExecuteHandler([openBrowser](const platform::ShellExecuteCall& call) {
+    platform::SetShellExecuteHandler([openBrowser, &files](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
+        // The browser outlives the run and its temporary folder.
+        std::optional<UserTemporaryFolder> userTmpDir;
+        if (openBrowser)
+            userTmpDir.emplace(*files);
         return openBrowser ? platform::ShellExecuteDefault(call) : platform::ShellExecuteStarted();
     });
 
@@ -126,18 +183,13 @@ int Run(const RunOptions& options)
         std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
                   << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
     };
-    const std::string savePng = options.savePng;
+    OutputFile* const savePng = RunFiles::openedOutput(options.savePng);
     host.part<host::PngEncodings>().onWritten = [savePng](const std::string& path, cairo_surface_t* image) {
         std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
                   << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
-        if (!savePng.empty())
-        {
-            // A fresh file of the user's, not a copy of the module's private one.
-            std::ifstream from(path, std::ios::binary);
-            std::ofstream to(savePng, std::ios::binary | std::ios::trunc);
-            if (!(to << from.rdbuf()))
-                std::cerr << "orvik-host: cannot keep the PNG as " << savePng << "\n";
-        }
+        // The user's own file, not a copy of the module's private one.
+        if (savePng != nullptr && !savePng->write([&path](int fd) { return CopyInto(path, fd); }))
+            std::cerr << "orvik-host: cannot keep the PNG as " << savePng->path() << "\n";
     };
 
     std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
@@ -189,11 +241,24 @@ int Run(const RunOptions& options)
     }
     view.showPage(page);
 
-    // The tool is chosen as the user does it: the menu entry's Click.
-    if (auto button = host::PluginMenuButton(host); button.is())
-        button->click();
-    else
-        std::cerr << "orvik-host: the plug-in's menu entry is missing\n";
+    // The tool is chosen as the user does it: through its menu entry.
+    switch (host::ChoosePluginMenuEntry(host))
+    {
+    case host::MenuChoice::Chosen:
+        break;
+    case host::MenuChoice::Missing:
+        std::cerr << "orvik-host: the plug-in's menu entry is missing from the host's menu\n";
+        return 3;
+    case host::MenuChoice::Disabled:
+        std::cerr << "orvik-host: the plug-in's menu entry is disabled\n";
+        return 3;
+    }
+    // From here on the road runs: an output it gives nothing for is said so.
+    struct ReportUnwritten
+    {
+        RunFiles& files;
+        ~ReportUnwritten() { files.reportUnwritten(std::cerr); }
+    } reportUnwritten{*files};
 
     if (options.doubleClick)
     {

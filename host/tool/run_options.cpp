@@ -8,22 +8,28 @@ namespace tool {
 
 const char kRunUsage[] =
     "usage: orvik-host [run] [options]\n"
-    "       orvik-host info\n"
-    "Runs one request of the formula recognition tool in the stand-in host.\n"
+    "       orvik-host info [--edition NAME] [--culture CULTURE]\n"
+    "Runs one request of the formula recognition tool in the stand-in host;\n"
+    "info shows what the host sees of the plug-in, its strings in that culture.\n"
     "  --document FILE.pdf      the document to open (default: the sample)\n"
     "  --select PAGE:X,Y,W,H    drag from (X,Y), a point of page PAGE (1-based), to (X+W,Y+H),\n"
     "                           in page units of 1/96 inch (default: a formula of the sample)\n"
     "  --double-click PAGE:X,Y  double-click there, a point of the page, instead of dragging\n"
     "  --answer yes|no|cancel   the answer to the question before the search (default yes)\n"
     "  --edition NAME           the host's name, e.g. \"Orvik Reader ML\" (default \"Orvik Reader\")\n"
-    "  --culture CHS|CHT|ENU|JPN  the interface language (default CHS)\n"
+    "  --culture CHS|CHT|ENU|JPN  the interface language (default CHS; the others need\n"
+    "                           the multi-language edition \"Orvik Reader ML\")\n"
     "  --rotation 0|90|180|270  show the pages turned clockwise by so many degrees\n"
-    "  --save-png FILE          keep a copy of the PNG encoded for the search\n"
-    "  --save-clipboard FILE    save the clipboard bitmap as PNG\n"
+    "  --save-png FILE          keep a copy of the PNG encoded for the search (a drag, --answer yes)\n"
+    "  --save-clipboard FILE    save the clipboard bitmap as PNG (with --double-click)\n"
     "  --snapshot FILE          a picture of the page with the selection just before the release\n"
-    "  --service-url BASE       use another formula service (scheme, host, port, prefix)\n"
+    "                           (a drag)\n"
+    "  --service-url BASE       use another formula service (https, host, port, prefix)\n"
     "  --ca-file FILE           the authorities that service's certificate is checked against\n"
-    "  --open                   also open the search page in the real browser\n";
+    "  --open                   also open the search page in the real browser\n"
+    "Exit codes: 0 the road ran, 1 the host or the module could not start, 2 a bad command\n"
+    "line, document, page or output file, 3 the plug-in's menu entry is missing or disabled,\n"
+    "130 or 143 ended by SIGINT or SIGTERM.\n";
 
 namespace {
 
@@ -69,6 +75,44 @@ std::vector<double> PageAndNumbers(const std::string& text, const std::string& o
     return numbers;
 }
 
+const char kMultiLanguageEdition[] = "Orvik Reader ML";
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string Culture(const std::string& culture)
+{
+    static const std::set<std::string> cultures{"CHS", "CHT", "ENU", "JPN"};
+    if (!cultures.count(culture))
+        throw UsageError("--culture takes CHS, CHT, ENU or JPN, not \"" + culture + "\"");
+    return culture;
+}
+
+// The single-language edition speaks Simplified Chinese only; the
+// edition's name decides, compared as the plug-in compares it.
+void CheckCultureOfEdition(const std::string& edition, const std::string& culture)
+{
+    if (culture != "CHS" && !EqualsIgnoringAsciiCase(edition, kMultiLanguageEdition))
+        throw UsageError("the edition \"" + edition + "\" speaks only CHS; --culture " + culture +
+                         " needs the multi-language edition, --edition \"" + kMultiLanguageEdition + "\"");
+}
+
+bool IsHttpsUrl(const std::string& url)
+{
+    const std::string scheme = "https://";
+    return url.size() > scheme.size() && EqualsIgnoringAsciiCase(url.substr(0, scheme.size()), scheme);
+}
+
 } // namespace
 
 PageRect DefaultSelection() { return PageRect{1, 125, 335, 245, 85}; }
@@ -112,12 +156,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         else if (arg == "--edition")
             options.edition = value();
         else if (arg == "--culture")
-        {
-            options.culture = value();
-            static const std::set<std::string> cultures{"CHS", "CHT", "ENU", "JPN"};
-            if (!cultures.count(options.culture))
-                throw UsageError("--culture takes CHS, CHT, ENU or JPN, not \"" + options.culture + "\"");
-        }
+            options.culture = Culture(value());
         else if (arg == "--rotation")
         {
             const std::string degrees = value();
@@ -134,7 +173,10 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         else if (arg == "--service-url")
         {
             options.serviceUrl = value();
-            if (options.serviceUrl.empty() || options.serviceUrl.back() == '/')
+            if (!IsHttpsUrl(options.serviceUrl))
+                throw UsageError("--service-url takes an https URL (the client speaks only https), not \"" +
+                                 options.serviceUrl + "\"");
+            if (options.serviceUrl.back() == '/')
                 throw UsageError("--service-url takes the base URL without a closing slash");
         }
         else if (arg == "--ca-file")
@@ -144,8 +186,45 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         else
             throw UsageError("unknown argument \"" + arg + "\"");
     }
+    if (options.help)
+        return options;
     if (!options.caFile.empty() && options.serviceUrl.empty())
         throw UsageError("--ca-file goes with --service-url");
+    CheckCultureOfEdition(options.edition, options.culture);
+    // Options that could never act.
+    if (options.doubleClick && !options.snapshot.empty())
+        throw UsageError("--snapshot goes with a drag, not with --double-click");
+    if (options.doubleClick && !options.savePng.empty())
+        throw UsageError("--save-png goes with a drag, not with --double-click: a double click encodes no PNG");
+    if (!options.doubleClick && !options.saveClipboard.empty())
+        throw UsageError("--save-clipboard goes with --double-click: a drag puts nothing on the clipboard");
+    if (!options.savePng.empty() && options.answer != "yes")
+        throw UsageError("--save-png needs --answer yes: with " + options.answer + " nothing is encoded");
+    return options;
+}
+
+InfoOptions ParseInfoOptions(const std::vector<std::string>& args)
+{
+    InfoOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--edition")
+            options.edition = value();
+        else if (arg == "--culture")
+            options.culture = Culture(value());
+        else
+            throw UsageError("info takes --edition and --culture, not \"" + arg + "\"");
+    }
+    if (!options.help)
+        CheckCultureOfEdition(options.edition, options.culture);
     return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of `orvik-host run`.
+// The command lines of `orvik-host run` and `orvik-host info`. What can
+// never work is refused here, before anything runs.
 
 #include <optional>
 #include <stdexcept>
@@ -47,11 +48,19 @@ struct UsageError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+struct InfoOptions
+{
+    std::string edition = "Orvik Reader";
+    std::string culture = "CHS";
+    bool help = false;
+};
+
 // The selection of the sample: the quadratic formula on its first page.
 PageRect DefaultSelection();
 
-// Throws UsageError with a one-line reason.
+// Each throws UsageError with a one-line reason.
 RunOptions ParseRunOptions(const std::vector<std::string>& args);
+InfoOptions ParseInfoOptions(const std::vector<std::string>& args);
 
 extern const char kRunUsage[];
 

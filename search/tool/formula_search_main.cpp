@@ -1,6 +1,7 @@
 // formula-search: runs one search for an image against the formula
 // service, with the browser hand-off recorded instead of started.
 //   formula-search IMAGE.png [--service-url URL] [--ca-file FILE]
+//   formula-search --help
 
 #include <cstdio>
 #include <cstring>
@@ -15,9 +16,14 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: formula-search IMAGE.png [--service-url URL] [--ca-file FILE]\n"
+    "Runs one search for the image against the formula service and prints the\n"
+    "result, the search page handed to the browser and the error text.\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: formula-search IMAGE.png [--service-url URL] [--ca-file FILE]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -45,6 +51,11 @@ int main(int argc, char** argv)
     platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     for (int i = 1; i < argc; ++i)
     {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--service-url") == 0 && i + 1 < argc)
             settings.serviceBaseUrl = argv[++i];
         else if (std::strcmp(argv[i], "--ca-file") == 0 && i + 1 < argc)

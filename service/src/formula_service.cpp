@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -27,6 +28,16 @@ constexpr std::chrono::minutes kLongestStall{5};
 constexpr std::chrono::seconds kLongestStart{10};
 constexpr size_t kChunkSize = 16 * 1024;
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+// Requests kept for inspection: the last ones only, so that a service
+// that runs for long keeps a flat memory.
+constexpr size_t kKeptRequests = 1000;
+
+template <class T> void Keep(std::deque<T>& kept, T request)
+{
+    if (kept.size() == kKeptRequests)
+        kept.pop_front();
+    kept.push_back(std::move(request));
+}
 
 // What is wrong with an upload's form; empty when nothing is.
 std::string FormProblem(const ReceivedUpload& upload)
@@ -117,8 +128,8 @@ struct FormulaService::State
     std::condition_variable wake;
     bool stopping = false;
     Answer answer;
-    std::vector<ReceivedUpload> uploads;
-    std::vector<ReceivedSearch> searches;
+    std::deque<ReceivedUpload> uploads;
+    std::deque<ReceivedSearch> searches;
 };
 
 void FormulaService::State::handleUpload(const httplib::Request& request, httplib::Response& response,
@@ -144,7 +155,7 @@ void FormulaService::State::handleUpload(const httplib::Request& request, httpli
     Answer current;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        uploads.push_back(upload);
+        Keep(uploads, upload);
         current = answer;
     }
     if (!upload.problem.empty())
@@ -209,7 +220,7 @@ void FormulaService::State::handleSearch(const httplib::Request& request, httpli
     ReceivedSearch search{request.target, request.get_param_value("latex")};
     {
         std::lock_guard<std::mutex> lock(mutex);
-        searches.push_back(search);
+        Keep(searches, search);
     }
     response.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Formula search</title></head>\n"
                          "<body><h1>Formula search</h1><p>latex: <code>" +
@@ -302,13 +313,13 @@ void FormulaService::setAnswer(Answer answer)
 std::vector<ReceivedUpload> FormulaService::uploads() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->uploads;
+    return std::vector<ReceivedUpload>(m_state->uploads.begin(), m_state->uploads.end());
 }
 
 std::vector<ReceivedSearch> FormulaService::searches() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->searches;
+    return std::vector<ReceivedSearch>(m_state->searches.begin(), m_state->searches.end());
 }
 
 } // namespace service

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,101 @@ TEST_F(Drawing, MakesNoFileWithoutPixelsOrFrames)
 
     EXPECT_THROW(System::Drawing::BitmapSurface::create(m_xContext, System::Drawing::PixelFormat_ARGB32, -1, 5, 96, 96),
                  css::uno::RuntimeException);
+}
+
+// Pixels as cairo reads them back from a PNG file.
+std::vector<unsigned char> DecodedPixels(const std::string& path)
+{
+    host::CairoSurfacePtr image(cairo_image_surface_create_from_png(path.c_str()));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    const unsigned char* data = cairo_image_surface_get_data(image.get());
+    const int width = cairo_image_surface_get_width(image.get());
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < cairo_image_surface_get_height(image.get()); ++y)
+    {
+        const unsigned char* row = data + y * cairo_image_surface_get_stride(image.get());
+        pixels.insert(pixels.end(), row, row + width * 4);
+    }
+    return pixels;
+}
+
+TEST_F(Drawing, EncodesThePixelsCairosOwnWriterGives)
+{
+    // Opaque pixels of every kind, and every alpha with colours up to it
+    // (premultiplied), where dividing by alpha rounds.
+    struct Case
+    {
+        const char* name;
+        bool opaque;
+    };
+    for (const Case& c : {Case{"opaque", true}, Case{"translucent", false}})
+    {
+        SCOPED_TRACE(c.name);
+        host::CairoSurfacePtr image = host::MakeImage(256, 37);
+        unsigned char* data = cairo_image_surface_get_data(image.get());
+        uint32_t seed = 12345;
+        for (int y = 0; y < 37; ++y)
+            for (int x = 0; x < 256; ++x)
+            {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t alpha = c.opaque ? 0xFF : static_cast<uint32_t>(x);
+                const uint32_t r = (seed >> 8) % (alpha + 1), g = (seed >> 16) % (alpha + 1), b = (seed >> 24) % (alpha + 1);
+                const uint32_t pixel = alpha << 24 | r << 16 | g << 8 | b;
+                std::memcpy(data + y * cairo_image_surface_get_stride(image.get()) + x * 4, &pixel, 4);
+            }
+        cairo_surface_mark_dirty(image.get());
+
+        const std::string byCairo = m_folder + "/target";
+        const std::string byHost = m_folder + "/a.png";
+        ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(image.get(), byCairo.c_str()));
+        ASSERT_TRUE(host::WriteNewPngFile(image.get(), byHost));
+        const auto expected = DecodedPixels(byCairo);
+        ASSERT_EQ(256u * 37u * 4u, expected.size());
+        EXPECT_TRUE(expected == DecodedPixels(byHost));
+        unlink(byCairo.c_str());
+        unlink(byHost.c_str());
+    }
+}
+
+TEST_F(Drawing, ABitmapSourceKeepsThePixelsOfItsTime)
+{
+    auto xSurface = System::Drawing::BitmapSurface::create(m_xContext, System::Drawing::PixelFormat_ARGB32, 4, 4, 96, 96);
+    auto xDrawing = System::Drawing::DrawingContext::create(
+        m_xContext, Reference<System::Drawing::XDrawingSurface>(xSurface.get()));
+    xDrawing->setSourceRgb(1, 1, 1);
+    xDrawing->paint();
+    auto xWhite = xSurface->toBitmapSource();
+    auto xAlsoWhite = xSurface->toBitmapSource();
+    xDrawing->setSourceRgb(0, 0, 0);
+    xDrawing->paint();
+    auto xBlack = xSurface->toBitmapSource();
+    xSurface.clear();
+    xDrawing.clear();
+
+    auto firstPixel = [](const Reference<System::Drawing::Imaging::XBitmapSource>& xSource) {
+        cairo_surface_t* image = host::AsHostBitmap(xSource)->image();
+        uint32_t pixel;
+        std::memcpy(&pixel, cairo_image_surface_get_data(image), 4);
+        return pixel;
+    };
+    EXPECT_EQ(0xFFFFFFFFu, firstPixel(xWhite));
+    EXPECT_EQ(0xFFFFFFFFu, firstPixel(xAlsoWhite));
+    EXPECT_EQ(0xFF000000u, firstPixel(xBlack));
+}
+
+TEST_F(Drawing, AnImageMadeAfterAnotherOfItsSizeStartsTransparent)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        host::CairoSurfacePtr image = host::MakeImage(40, 30);
+        const unsigned char* data = cairo_image_surface_get_data(image.get());
+        const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(image.get())) * 30;
+        EXPECT_EQ(size, static_cast<std::size_t>(std::count(data, data + size, 0))) << "round " << round;
+        host::CairoPtr cr(cairo_create(image.get()));
+        cairo_set_source_rgb(cr.get(), 0.5, 0.25, 1);
+        cairo_paint(cr.get());
+    }
 }
 
 TEST_F(Drawing, RendersAPageBlockScaledAtTheSurfacesResolution)

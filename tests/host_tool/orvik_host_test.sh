@@ -46,6 +46,7 @@ mkdir -p "$work/tëmp 数"
 out="$(LC_ALL=C TMPDIR="$work/tëmp 数" "$bin/orvik-host" 2>"$work/stderr")"; code=$?
 [ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "a C locale with a non-ASCII temporary folder: $out $(cat "$work/stderr")"
 [ -z "$(ls -A "$work/tëmp 数")" ] || fail "files left in the temporary folder: $(ls -A "$work/tëmp 数")"
+! grep -q 'left behind' "$work/stderr" || fail "the road left files behind: $(cat "$work/stderr")"
 
 # No: nothing is encoded or searched.
 for answer in no cancel; do
@@ -114,11 +115,98 @@ run --document "$work/none.pdf"; check_usage "a missing document"
 echo "no pdf" > "$work/text.pdf"
 run --document "$work/text.pdf"; check_usage "a file that is no PDF"
 
+# What can never work is refused before anything runs: no line on
+# standard output, no output file made.
+while IFS='|' read -r name args; do
+  eval "run $args --snapshot \"\$work/never.png\""
+  check_usage "$name"
+  [ ! -e "$work/never.png" ] || { fail "$name made its output"; rm -f "$work/never.png"; }
+done <<'CASES'
+CHT on the single-language edition|--culture CHT
+ENU on the single-language edition|--culture ENU --edition "Orvik Reader"
+JPN in an edition of another name|--culture JPN --edition "Orvik Reader Pro"
+an http service|--service-url http://127.0.0.1:1
+a service URL without a scheme|--service-url 127.0.0.1:8443
+the PNG of a search answered No|--save-png "$work/a.png" --answer no
+the PNG of a search answered Cancel|--save-png "$work/a.png" --answer cancel
+the clipboard of a drag|--save-clipboard "$work/a.png"
+CASES
+run --double-click 1:100,100 --snapshot "$work/a.png";  check_usage "a snapshot of a double click"
+run --double-click 1:100,100 --save-png "$work/a.png";  check_usage "the PNG of a double click"
+run --culture ENU
+grep -q 'speaks only CHS.*"Orvik Reader ML"' <<<"$err" || fail "the edition's line: $err"
+for output in "$work/missing/a.png" "$work" /proc/orvik-host.png; do
+  for option in --save-png --snapshot; do
+    run "$option" "$output"; check_usage "$option $output"
+  done
+  run --double-click 1:100,100 --save-clipboard "$output"; check_usage "--save-clipboard $output"
+done
+run info --culture ENU;          check_usage "info in ENU on the single-language edition"
+run info --culture XYZ;          check_usage "info --culture XYZ"
+run info --select 1:1,1,1,1;     check_usage "info with an option of run"
+
+# info shows the strings in the edition's culture.
+run info --edition "Orvik Reader ML" --culture ENU
+[ $code = 0 ] && grep -qx 'string 109: Tools' <<<"$out" || fail "info in ENU printed: $out $err"
+
+# An output the road gives nothing for is removed again, unless it was
+# there before, when it is left as it was.
+echo mine > "$work/kept.png"
+for f in made kept; do
+  run --select 1:100,100,1,1 --save-png "$work/$f.png"
+  [ $code = 0 ] || fail "a tiny selection with --save-png exited $code"
+  grep -q "nothing written to $work/$f.png" <<<"$err" || fail "no word of the unwritten $f.png: $err"
+done
+[ ! -e "$work/made.png" ] || fail "the unwritten output stayed"
+[ "$(cat "$work/kept.png")" = mine ] || fail "a file that was there was changed"
+
 # A host without the module file: exit 1.
 mkdir -p "$work/bare"
 cp "$bin/orvik-host" "$work/bare/"
 out="$("$work/bare/orvik-host" --document "$bin/samples/formulas.pdf" 2>"$work/stderr")"; code=$?
 [ $code = 1 ] || fail "a host without Plugins/ exited $code"
+
+# A host whose ENU texts the plug-in lacks: its string 109 falls back to
+# CHS, the host's menu is "Tools", and the entry is missing: exit 3.
+mkdir -p "$work/no-enu/Plugins"
+cp "$bin/orvik-host" "$work/no-enu/"
+cp "$bin"/Plugins/* "$work/no-enu/Plugins/"
+rm "$work/no-enu/Plugins/MargrelRes_ENU.dll"
+out="$("$work/no-enu/orvik-host" --edition "Orvik Reader ML" --culture ENU --document "$bin/samples/formulas.pdf" \
+  2>"$work/stderr")"; code=$?
+[ $code = 3 ] || fail "a missing menu entry exited $code"
+[ -z "$out" ] && grep -q "menu entry is missing" <<<"$(tail -1 "$work/stderr")" \
+  || fail "a missing menu entry printed: $out $(cat "$work/stderr")"
+
+# SIGINT or SIGTERM while the upload waits on a service that never
+# answers: the run ends at once with 128 + the signal and leaves nothing
+# in the temporary folder (module, PNG, answer file), but keeps what it
+# wrote for the user.
+port_file="$work/port"
+perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5)
+  or die; $| = 1; print $s->sockport, "\n"; sleep 300' >"$port_file" &
+listener=$!
+trap 'kill $listener 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+mkdir -p "$work/signal tmp"
+for signal in INT TERM; do
+  rm -f "$work/stalled.png" "$work/stalled.out"
+  # A background job of a script ignores SIGINT unless told otherwise.
+  TMPDIR="$work/signal tmp" env --default-signal=INT "$bin/orvik-host" \
+    --service-url "https://127.0.0.1:$(cat "$port_file")" --save-png "$work/stalled.png" \
+    >"$work/stalled.out" 2>"$work/stderr" &
+  pid=$!
+  for _ in $(seq 300); do grep -q '^png: ' "$work/stalled.out" && break; sleep 0.1; done
+  sleep 0.2
+  kill -s "$signal" "$pid"
+  wait "$pid"; code=$?
+  expected=$([ $signal = INT ] && echo 130 || echo 143)
+  [ $code = "$expected" ] || fail "SIG$signal during the upload exited $code: $(cat "$work/stderr")"
+  [ -z "$(ls -A "$work/signal tmp")" ] || fail "SIG$signal left: $(ls -AR "$work/signal tmp")"
+  [ "$(head -c 4 "$work/stalled.png" | od -An -tx1 | tr -d ' \n')" = "89504e47" ] \
+    || fail "SIG$signal lost the PNG the run had written"
+done
+kill $listener
 
 if [ $failures -gt 0 ]; then
   echo "$failures failed"

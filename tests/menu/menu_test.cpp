@@ -9,6 +9,7 @@
 #include <Orvik/DocViewer/XDocFrameEx.hpp>
 #include <Orvik/Korvanta/Com/System/XStringable.hpp>
 
+#include "framework/delegate.h"
 #include "host/application.h"
 #include "host/documents.h"
 #include "host/log.h"
@@ -257,6 +258,57 @@ TEST(Menu, RecognitionButtonIsEnabledForSuitableDocumentsOnly)
 
         EXPECT_EQ(c.enabled, controls.menuButton->askEnabled(!c.enabled));
         EXPECT_TRUE(controls.subMenu->askEnabled(false)) << "the sub-menu is always enabled";
+    }
+}
+
+// Greys out whatever it is asked about.
+struct GreyedOut
+{
+    void onEnabled(tools::ControlEnabledEventArgs& args) { args.IsEnabled = false; }
+};
+
+TEST(Menu, AUsersClickReachesTheEntryOnlyWhenItIsEnabled)
+{
+    using namespace Orvik::QAVXWrapper;
+    GreyedOut greyedOut;
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModuleInHost&)> arrange;
+        host::MenuChoice choice;
+    };
+    const Case cases[] = {
+        {"PDF document", [](ModuleInHost& m) { Open(m.host(), "PDF"); }, host::MenuChoice::Chosen},
+        {"QAVX document, fixed layout", [](ModuleInHost& m) { Open(m.host(), "QAVX", QAVXOutputType_FIXED); },
+         host::MenuChoice::Chosen},
+        {"QAVX document, reflowed", [](ModuleInHost& m) { Open(m.host(), "QAVX", QAVXOutputType_REFLOW); },
+         host::MenuChoice::Disabled},
+        {"no document", [](ModuleInHost&) {}, host::MenuChoice::Disabled},
+        {"sub-menu greyed out by another handler",
+         [&greyedOut](ModuleInHost& m) {
+             Open(m.host(), "PDF");
+             FindPluginControls(m.host()).subMenu->enabledEvent().addHandler(
+                 ocs::MakeDelegate(&greyedOut, &GreyedOut::onEnabled));
+         },
+         host::MenuChoice::Disabled},
+        {"no host menu",
+         [](ModuleInHost& m) {
+             Open(m.host(), "PDF");
+             host::TheMenuBar(m.host()).clear();
+         },
+         host::MenuChoice::Missing},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModuleInHost module;
+        module.load();
+        c.arrange(module);
+
+        EXPECT_EQ(c.choice, host::ChoosePluginMenuEntry(module.host()));
+        const bool chosen = c.choice == host::MenuChoice::Chosen;
+        EXPECT_EQ(chosen ? OUString(kTool) : OUString(), host::TheMainWindow(module.host()).getCurrentUserTool());
+        EXPECT_EQ(chosen ? 1u : 0u, module.host().part<host::ActionLog>().records.size());
     }
 }
 

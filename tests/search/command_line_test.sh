@@ -55,4 +55,8 @@ error: 读本地文件错误" ] || fail "got: $out"
 [ $code = 2 ] || fail "no image exited $code"
 "$bin/formula-search" "$image" --bogus > /dev/null 2>&1; code=$?
 [ $code = 2 ] || fail "a bad option exited $code"
+for help in --help -h; do
+  out="$("$bin/formula-search" "$help" 2>/dev/null)"; code=$?
+  [ $code = 0 ] && grep -q '^usage: formula-search ' <<<"$out" || fail "$help exited $code: $out"
+done
 echo "formula-search against formula-service: all cases passed"

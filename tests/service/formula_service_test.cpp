@@ -138,6 +138,29 @@ TEST(FormulaService, TheSearchPageShowsTheFormulaEscaped)
     EXPECT_EQ(formulaService.searches()[0].target, "/Home/Search?latex='%3Cb%3E%26%20x'&pageIndex=1");
 }
 
+TEST(FormulaService, KeepsTheLastThousandRequests)
+{
+    service::FormulaService formulaService;
+    CURL* curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_CAINFO, formulaService.caFile().c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Keep);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    // One connection for all of them: a thousand handshakes would be slow.
+    for (int i = 1; i <= 1001; ++i)
+    {
+        const std::string url = formulaService.baseUrl() + "/Home/Search?latex=" + std::to_string(i);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        ASSERT_EQ(CURLE_OK, curl_easy_perform(curl)) << i;
+    }
+    curl_easy_cleanup(curl);
+
+    const auto searches = formulaService.searches();
+    ASSERT_EQ(1000u, searches.size());
+    EXPECT_EQ("2", searches.front().latex);
+    EXPECT_EQ("1001", searches.back().latex);
+}
+
 TEST(FormulaService, RefusesConnectionsOnceStopped)
 {
     service::FormulaService formulaService;

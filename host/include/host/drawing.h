@@ -35,7 +35,10 @@ struct CairoDeleter
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 
-// A fully transparent ARGB32 image; a side of 0 is allowed.
+// A fully transparent ARGB32 image; a side of 0 is allowed. Its pixels
+// go back to a small pool when the image goes, for the next image of that
+// size: a road makes an image of the same size each time, and memory of
+// that size handed back to the kernel would be faulted in again each time.
 CairoSurfacePtr MakeImage(int width, int height);
 
 // Every surface of this host draws through cairo at a resolution. A
@@ -44,6 +47,8 @@ class HostSurface
 {
 public:
     virtual cairo_surface_t* cairoSurface() = 0;
+    // Called before anything draws on the surface.
+    virtual void beforeDraw() {}
     double pixelsPerInchX() const { return m_ppiX; }
     double pixelsPerInchY() const { return m_ppiY; }
 
@@ -67,18 +72,28 @@ struct DrawCall
 };
 using DrawTrace = std::vector<DrawCall>;
 
+class BitmapSource;
+
 // An image in memory: ARGB32 pixels at a resolution.
 class BitmapSurface : public cppu::WeakImplHelper1<draw::XBitmapSurface>, public HostSurface
 {
 public:
     BitmapSurface(int width, int height, double ppiX, double ppiY);
+    ~BitmapSurface() override;
 
     Reference<imaging::XBitmapSource> SAL_CALL toBitmapSource() override;
 
     cairo_surface_t* cairoSurface() override { return m_image.get(); }
+    // The sources taken of the pixels keep what they saw: each takes its
+    // own copy before the surface changes.
+    void beforeDraw() override;
 
 private:
+    friend class BitmapSource;
+
     CairoSurfacePtr m_image;
+    // Sources that still share m_image.
+    std::vector<BitmapSource*> m_sharers;
 };
 
 // Pixels that a bitmap source or frame hands to an encoder.
@@ -94,15 +109,24 @@ protected:
 
 HostBitmap* AsHostBitmap(const Reference<XInterface>& xBitmap);
 
-// A snapshot of a surface's pixels at the time it was taken.
+// A snapshot of a surface's pixels at the time it was taken. It shares
+// the surface's pixels until the surface is drawn on again; most sources
+// are encoded and gone before that.
 class BitmapSource : public cppu::WeakImplHelper1<imaging::XBitmapSource>, public HostBitmap
 {
 public:
-    explicit BitmapSource(cairo_surface_t* pixels);
+    explicit BitmapSource(BitmapSurface& surface);
+    ~BitmapSource() override;
     cairo_surface_t* image() const override { return m_image.get(); }
 
 private:
+    friend class BitmapSurface;
+    // Leaves the surface's pixels to it, with a copy of them.
+    void takeOwnCopy();
+
     CairoSurfacePtr m_image;
+    // The surface whose pixels are shared; null once they are not.
+    BitmapSurface* m_pSurface;
 };
 
 class BitmapFrame : public cppu::WeakImplHelper1<imaging::XBitmapFrame>, public HostBitmap
@@ -139,6 +163,8 @@ public:
 
     // The cairo context; null once a borrowed one was given back.
     cairo_t* cairo() const { return m_cr; }
+    // The cairo context for drawing on the surface; null as cairo().
+    cairo_t* cairoToDraw();
     // Gives a borrowed context back; later calls raise.
     void detach();
     // The calls made so far on this context.
@@ -149,6 +175,7 @@ private:
     void record(const char* name, std::vector<double> args);
 
     Reference<draw::XDrawingSurface> m_xSurface;
+    HostSurface* m_pSurface = nullptr; // of m_xSurface
     CairoPtr m_owned;
     cairo_t* m_cr = nullptr;
     DrawTrace* m_pTrace = nullptr;
@@ -164,8 +191,8 @@ struct DrawingContextLog
     std::vector<std::shared_ptr<const DrawTrace>> traces;
 };
 
-// The cairo context behind a UNO drawing context; null for a foreign or
-// detached one.
+// The cairo context behind a UNO drawing context, for drawing with it;
+// null for a foreign or detached one.
 cairo_t* CairoOf(const Reference<draw::XDrawingContext>& xContext);
 
 // Who hears of each PNG file the encoder service writes (the path and the
@@ -194,6 +221,12 @@ private:
     PngEncodings* m_pListeners;
     std::vector<Reference<imaging::XBitmapFrame>> m_frames;
 };
+
+// Writes an ARGB32 image as PNG to an open file: RGB when every pixel is
+// opaque, else RGBA with the colours divided by their alpha, at a fast
+// compression level. The decoded pixels are those cairo's own PNG writer
+// gives. False on a write error or another format.
+bool WritePng(cairo_surface_t* image, int fd);
 
 // Writes an image to a new PNG file; false (and no file left) on failure
 // or when something is already at path.

@@ -3,9 +3,9 @@
 // and their controls (popups and buttons). Each control and tool bar has a
 // culture of its own that raises CultureChanged when it changes; a host
 // culture change (SetCulture) moves the main thread and every one of them
-// to the new culture. The host's own top-level menu that receives the
-// plug-in's entry is captioned with the plug-in's string 109 in the current
-// culture, in every language, and is built before any module loads.
+// to the new culture. The host's top-level Tools menu, which receives the
+// plug-in's entry, carries the host's own caption in each of its languages
+// (CHS, CHT, ENU, JPN) and is built before any module loads.
 //
 // Host side, for tests and the program: find the controls a module made,
 // click them, ask them Enabled and Marked, read their texts and icons.
@@ -123,6 +123,9 @@ public:
     void SAL_CALL setStyle(tools::ButtonStyle nStyle) override { m_style = nStyle; }
 
     // Host side.
+    // Raises Click, as the host does once a user chose the control; a
+    // user's choice of the plug-in's entry goes through
+    // ChoosePluginMenuEntry, which asks Enabled first.
     void click();
     // Raises Enabled or Marked with the given starting answer and returns
     // the answer as the handlers left it.
@@ -252,14 +255,26 @@ private:
 MenuBar& TheMenuBar(Host& host);
 const std::vector<rtl::Reference<ToolBar>>& ToolBars(Host& host);
 
-// The top-level popup that receives the plug-in's entry: captioned with
-// the plug-in's string 109 in the main thread's culture. Null once a test
-// took it off the menu bar.
+// The top-level popup that receives the plug-in's entry: the host's Tools
+// menu, captioned in the main thread's culture. Null once a test took it
+// off the menu bar.
 rtl::Reference<ToolControlPopup> PluginHostMenu(Host& host);
 
 // The plug-in's menu entry: the first button of a popup under the host
 // menu that receives it; null before the plug-in made one.
 rtl::Reference<ToolControl> PluginMenuButton(Host& host);
+
+enum class MenuChoice
+{
+    Chosen,   // the entry was clicked
+    Missing,  // the host's menu holds no entry of the plug-in
+    Disabled, // the entry, or a menu on the way to it, is greyed out
+};
+
+// A user's click on the plug-in's menu entry. As a menu greys out what is
+// disabled, the host asks Enabled of each menu on the way and of the
+// entry, and raises Click only when all of them are enabled.
+MenuChoice ChoosePluginMenuEntry(Host& host);
 
 // The host's user-interface language: the main thread's culture, then
 // every menu control and tool bar, each raising its CultureChanged.

@@ -4,7 +4,8 @@
 // when it starts. POST /API/ImageSearch takes the multipart form of an
 // upload ("reqformat" = "plain", then "file" with a PNG) and answers what
 // it was told to; GET /Home/Search shows the formula it was asked for.
-// Everything received is kept for inspection.
+// What it received is kept for inspection: the last 1,000 uploads and
+// the last 1,000 searches.
 
 #include <chrono>
 #include <memory>
@@ -91,6 +92,7 @@ public:
     // The answer to every later upload.
     void setAnswer(Answer answer);
 
+    // The last 1,000 of each, oldest first.
     std::vector<ReceivedUpload> uploads() const;
     std::vector<ReceivedSearch> searches() const;
 
