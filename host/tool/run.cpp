@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -110,7 +112,12 @@ int Run(const RunOptions& options)
     const bool openBrowser = options.open;
     platform::SetShellExecuteHandler([openBrowser](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
-        return openBrowser ? platform::ShellExecuteDefault(call) : platform::ShellExecuteStarted();
+        if (!openBrowser)
+            return platform::ShellExecuteStarted();
+        const HINSTANCE result = platform::ShellExecuteDefault(call);
+        if (reinterpret_cast<intptr_t>(result) <= 32)
+            std::cerr << "orvik-host: the browser did not start: xdg-open: " << std::strerror(errno) << "\n";
+        return result;
     });
 
     host::HostOptions hostOptions;

@@ -74,6 +74,15 @@ run --double-click 2:100,100 --save-clipboard "$work/clipboard.png"
 grep -Eq '^clipboard: [0-9]+x[0-9]+$' <<<"$out" || fail "no clipboard line: $out"
 [ -s "$work/clipboard.png" ] || fail "no clipboard picture"
 
+# --open with an xdg-open that cannot be started: the road ends as
+# before, and one line on standard error says the browser did not start.
+mkdir -p "$work/no browser"
+printf 'exit 0\n' > "$work/no browser/xdg-open"
+chmod +x "$work/no browser/xdg-open"
+PATH="$work/no browser:$PATH" run --open
+[ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "--open without a browser: $out $err"
+[ "$(wc -l <<<"$err")" = 1 ] && grep -q 'browser did not start' <<<"$err" || fail "--open without a browser printed on stderr: $err"
+
 # Bad input: exit 2 with one line on standard error.
 check_usage() {
   [ $code = 2 ] || fail "$1 exited $code"
