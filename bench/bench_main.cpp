@@ -62,6 +62,14 @@ int main(int argc, char** argv)
                     road.first.count() * 1e3, road.second.count() * 1e3, road.ratio(), road.rounds);
         std::fflush(stdout);
 
+        const bench::HashedTrustStore store(stage.service().caFile());
+        const bench::SideBySide system = bench::SystemStoreRoadBenchmark(stage, store, plan);
+        std::printf("road, system trust store: %d authorities %.2f ms, one-certificate CA file %.2f ms, "
+                    "ratio %.2f (%d rounds)\n",
+                    store.authorities(), system.first.count() * 1e3, system.second.count() * 1e3, system.ratio(),
+                    system.rounds);
+        std::fflush(stdout);
+
         const bench::SideBySide move = bench::MouseMoveBenchmark(stage, plan, kMouseEventsPerRound);
         std::printf("mouse move: module %.2f us, empty handler %.2f us, ratio %.2f (%d rounds of %d events)\n",
                     move.first.count() * 1e6, move.second.count() * 1e6, move.ratio(), move.rounds,

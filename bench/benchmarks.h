@@ -4,6 +4,7 @@
 
 #include "bench/bench_host.h"
 #include "bench/measure.h"
+#include "bench/trust_store.h"
 
 namespace bench {
 
@@ -12,6 +13,11 @@ namespace bench {
 // answered Yes at once (first), against a bare libcurl upload of the PNG
 // the host encoded on that road to the same service (second).
 SideBySide RoadBenchmark(BenchHost& stage, const RoundPlan& plan);
+
+// The same road with no CA file set, as on a user's machine, the service's
+// certificate checked against a trust store of the system's size (first),
+// against the road with the stand-in's one-certificate CA file (second).
+SideBySide SystemStoreRoadBenchmark(BenchHost& stage, const HashedTrustStore& store, const RoundPlan& plan);
 
 // One mouse move over the page while a selection is open, so that the
 // module's handler moves the selection's end and invalidates its overlay

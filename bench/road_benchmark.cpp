@@ -1,5 +1,7 @@
 #include <stdexcept>
 
+#include <platform/settings.h>
+
 #include "bench/bare_upload.h"
 #include "bench/benchmarks.h"
 #include "host/message_box.h"
@@ -13,27 +15,31 @@ const sal_uInt32 kAnswerYes = 6;
 // Moves between the press and the release, as a hand makes them.
 const int kDragSteps = 8;
 
+// One road over the quadratic formula on the sample's first page; the
+// time from the release to the browser hand-off.
+Duration ModuleRoad(BenchHost& stage)
+{
+    host::Host& host = stage.host();
+    auto& boxes = host.part<host::MessageBoxes>();
+    const double x = 125, y = 335, width = 245, height = 85;
+
+    boxes.script({kAnswerYes});
+    const int handOffs = stage.handOffs();
+    host::PressLeftButton(host, stage.screen(x, y));
+    for (int step = 1; step <= kDragSteps; ++step)
+        host::MoveMouse(host, stage.screen(x + width * step / kDragSteps, y + height * step / kDragSteps));
+    const auto release = std::chrono::steady_clock::now();
+    host::ReleaseLeftButton(host, stage.screen(x + width, y + height));
+    if (stage.handOffs() != handOffs + 1 || !boxes.answers.empty())
+        throw std::runtime_error("the module's road did not reach the browser");
+    return stage.lastHandOff() - release;
+}
+
 } // namespace
 
 SideBySide RoadBenchmark(BenchHost& stage, const RoundPlan& plan)
 {
-    host::Host& host = stage.host();
-    auto& boxes = host.part<host::MessageBoxes>();
-    // The quadratic formula on the sample's first page.
-    const double x = 125, y = 335, width = 245, height = 85;
-
-    auto road = [&]() -> Duration {
-        boxes.script({kAnswerYes});
-        const int handOffs = stage.handOffs();
-        host::PressLeftButton(host, stage.screen(x, y));
-        for (int step = 1; step <= kDragSteps; ++step)
-            host::MoveMouse(host, stage.screen(x + width * step / kDragSteps, y + height * step / kDragSteps));
-        const auto release = std::chrono::steady_clock::now();
-        host::ReleaseLeftButton(host, stage.screen(x + width, y + height));
-        if (stage.handOffs() != handOffs + 1 || !boxes.answers.empty())
-            throw std::runtime_error("the module's road did not reach the browser");
-        return stage.lastHandOff() - release;
-    };
+    auto road = [&]() -> Duration { return ModuleRoad(stage); };
 
     const BareUploadTarget target{stage.service().baseUrl() + "/API/ImageSearch", stage.service().caFile()};
     auto bare = [&]() -> Duration {
@@ -45,6 +51,24 @@ SideBySide RoadBenchmark(BenchHost& stage, const RoundPlan& plan)
     };
 
     return RunSideBySide(road, bare, plan);
+}
+
+SideBySide SystemStoreRoadBenchmark(BenchHost& stage, const HashedTrustStore& store, const RoundPlan& plan)
+{
+    const platform::FormulaSearchSettings oneCertificate = platform::GetFormulaSearchSettings();
+    platform::FormulaSearchSettings systemStore = oneCertificate;
+    systemStore.caFile.clear();
+    systemStore.caFolder = store.path();
+
+    auto roadWith = [&stage](const platform::FormulaSearchSettings& settings) {
+        return [&stage, settings]() -> Duration {
+            platform::SetFormulaSearchSettings(settings);
+            return ModuleRoad(stage);
+        };
+    };
+    const SideBySide result = RunSideBySide(roadWith(systemStore), roadWith(oneCertificate), plan);
+    platform::SetFormulaSearchSettings(oneCertificate);
+    return result;
 }
 
 } // namespace bench

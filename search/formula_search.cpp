@@ -154,10 +154,20 @@ CURLcode SetOptions(CURL* pCurl, curl_mime* pForm, AnswerSink* pAnswer, const st
     set(CURLOPT_MIMEPOST, pForm);
     set(CURLOPT_WRITEFUNCTION, &WriteCappedResponse);
     set(CURLOPT_WRITEDATA, static_cast<void*>(pAnswer));
-    // A dead, silent or trickling service must not hold the host's UI
-    // thread for ever.
+    // Without a file of our own, libcurl's CA folder rather than its bundle
+    // file: the same authorities, but only the issuer at hand is read,
+    // where the bundle would be parsed whole at every search.
+    char* pszBuiltInFolder = nullptr;
+    const bool bFolder = !settings.caFolder.empty() ||
+                         (curl_easy_getinfo(pCurl, CURLINFO_CAPATH, &pszBuiltInFolder) == CURLE_OK && pszBuiltInFolder);
     if (!settings.caFile.empty())
         set(CURLOPT_CAINFO, settings.caFile.c_str());
+    else if (bFolder)
+        set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    if (!settings.caFolder.empty())
+        set(CURLOPT_CAPATH, settings.caFolder.c_str());
+    // A dead, silent or trickling service must not hold the host's UI
+    // thread for ever.
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
     set(CURLOPT_LOW_SPEED_LIMIT, settings.stallBytesPerSecond);
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTime.count()));

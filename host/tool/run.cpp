@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 
 #include <platform/clipboard.h>
 #include <platform/settings.h>
@@ -163,11 +163,14 @@ int Run(const RunOptions& options)
     const bool openBrowser = options.open;
     platform::SetShellExecuteHandler([openBrowser, &files](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
+        if (!openBrowser)
+            return platform::ShellExecuteStarted();
         // The browser outlives the run and its temporary folder.
-        std::optional<UserTemporaryFolder> userTmpDir;
-        if (openBrowser)
-            userTmpDir.emplace(*files);
-        return openBrowser ? platform::ShellExecuteDefault(call) : platform::ShellExecuteStarted();
+        const UserTemporaryFolder userTmpDir(*files);
+        const HINSTANCE result = platform::ShellExecuteDefault(call);
+        if (reinterpret_cast<intptr_t>(result) <= 32)
+            std::cerr << "orvik-host: the browser did not start: xdg-open: " << std::strerror(errno) << "\n";
+        return result;
     });
 
     host::HostOptions hostOptions;

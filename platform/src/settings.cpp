@@ -18,6 +18,7 @@ FormulaSearchSettings DefaultFormulaSearchSettings() {
     return FormulaSearchSettings{
         ORVIK_FORMULA_SERVICE_BASE_URL,
         ORVIK_FORMULA_SERVICE_CA_FILE,
+        std::string(),
         std::chrono::milliseconds(ORVIK_FORMULA_CONNECT_TIMEOUT_MS),
         ORVIK_FORMULA_STALL_BYTES_PER_SECOND,
         std::chrono::seconds(ORVIK_FORMULA_STALL_SECONDS),

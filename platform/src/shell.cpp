@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
 #include <mutex>
 #include <optional>
 
@@ -49,34 +48,86 @@ std::optional<std::string> FindInPath(const std::string& program) {
     }
 }
 
+// The one owner of a file descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset() {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// In the child between fork and exec: closes every descriptor from 3 on
+// but `keep`.
+void CloseAllButStdioAnd(int keep) {
+    if (keep < 3) {
+        close_range(3, ~0U, 0);
+        return;
+    }
+    if (keep > 3) close_range(3, static_cast<unsigned>(keep) - 1, 0);
+    close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
+}
+
+// In a child: the errno of what failed, for the parent to read.
+void Report(int fd, int error) {
+    if (fd >= 0) (void)!write(fd, &error, sizeof error);
+}
+
 // Starts `program url` in a session of its own through a short-lived
 // intermediate child, so the program is never our child and needs no
-// waiting. Only async-signal-safe calls happen after fork.
-bool SpawnDetached(const std::string& program, const std::string& url) {
+// waiting. Whether the exec succeeded comes back through a close-on-exec
+// pipe: the exec closes it (end of file), a failed exec writes its errno
+// first. So the answer never waits for the program itself. Only
+// async-signal-safe calls happen after fork. Returns 0 or an errno value.
+int SpawnDetached(const std::string& program, const std::string& url) {
     std::string arg0 = program;
     std::string arg1 = url;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
 
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return errno;
+    Descriptor reader(ends[0]);
+    Descriptor writer(ends[1]);
+
     const pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) return errno;
     if (child == 0) {
         setsid();
         const pid_t grandchild = fork();
+        if (grandchild < 0) Report(writer.get(), errno);
         if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+        int report = writer.get();
+        // Kept clear of stdin, which /dev/null takes below.
+        if (report <= STDERR_FILENO) report = fcntl(report, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGPIPE, SIG_DFL);
         const int null = open("/dev/null", O_RDONLY);
         if (null >= 0) dup2(null, STDIN_FILENO);
-        close_range(3, ~0U, 0);
+        CloseAllButStdioAnd(report);
         execve(argv[0], argv, environ);
+        Report(report, errno);
         _exit(127);
     }
+    writer.reset();
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int error = 0;
+    ssize_t got;
+    while ((got = read(reader.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof error)) return error;
+    return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }
 
 HINSTANCE OpenInBrowser(const ShellExecuteCall& call) {
@@ -86,11 +137,10 @@ HINSTANCE OpenInBrowser(const ShellExecuteCall& call) {
     const auto url = toUtf8(call.parameters);
     if (!url) return ShellExecuteError(SE_ERR_NOASSOC);
     const auto program = FindInPath("xdg-open");
-    if (!program) {
-        std::cerr << "xdg-open is not installed; no browser was started for " << *url << "\n";
-        return ShellExecuteError(ERROR_FILE_NOT_FOUND);
-    }
-    return SpawnDetached(*program, *url) ? ShellExecuteStarted() : ShellExecuteError(ERROR_FILE_NOT_FOUND);
+    const int error = program ? SpawnDetached(*program, *url) : ENOENT;
+    if (error == 0) return ShellExecuteStarted();
+    errno = error;
+    return ShellExecuteError(ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

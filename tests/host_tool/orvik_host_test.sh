@@ -96,6 +96,15 @@ for case in "90 1:125,335,245,85 106x306" "180 1:125,335,245,85 306x106" "270 1:
     || fail "--rotation $rotation --select $select printed: $out"
 done
 
+# --open with an xdg-open that cannot be started: the road ends as
+# before, and one line on standard error says the browser did not start.
+mkdir -p "$work/no browser"
+printf 'exit 0\n' > "$work/no browser/xdg-open"
+chmod +x "$work/no browser/xdg-open"
+PATH="$work/no browser:$PATH" run --open
+[ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "--open without a browser: $out $err"
+[ "$(wc -l <<<"$err")" = 1 ] && grep -q 'browser did not start' <<<"$err" || fail "--open without a browser printed on stderr: $err"
+
 # Bad input: exit 2 with one line on standard error.
 check_usage() {
   [ $code = 2 ] || fail "$1 exited $code"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -78,25 +79,36 @@ TEST(ShellExecute, SettingAHandlerGivesBackThePreviousOne)
 }
 
 // The default handler, with a stand-in xdg-open first on the PATH that
-// writes down its arguments, its parent and its session.
+// waits until the test lets it go on, then writes down its arguments, its
+// parent and its session.
 class DefaultBrowser : public ::testing::Test
 {
 protected:
     DefaultBrowser() : m_path("PATH", m_bin.path() + ":" + (getenv("PATH") ? getenv("PATH") : ""))
     {
         m_record = m_bin.path() + "/record";
+        m_go = m_bin.path() + "/go";
         const std::string script = m_bin.path() + "/xdg-open";
-        WriteFile(script, "#!/bin/sh\n"
-                          "{ echo \"$#\"; printf '%s\\n' \"$1\"; cut -d' ' -f4,6 /proc/$$/stat; } > \"" +
-                              m_record + ".part\"\n"
-                              "mv \"" + m_record + ".part\" \"" + m_record + "\"\n");
+        WriteFile(script, R"(#!/bin/sh
+dir="${0%/*}"
+i=0
+while [ ! -e "$dir/go" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
+if [ -e "$dir/go" ]; then
+  { echo "$#"; printf '%s\n' "$1"; cut -d' ' -f4,6 /proc/$$/stat; } > "$dir/record.part"
+else
+  echo 'never let go' > "$dir/record.part"
+fi
+mv "$dir/record.part" "$dir/record"
+)");
         chmod(script.c_str(), 0755);
     }
 
-    // What the stand-in wrote, once it has; empty if it never ran.
+    // Lets the stand-in go on, and gives what it wrote once it has; empty
+    // if it never ran.
     std::vector<std::string> record()
     {
-        for (int i = 0; i < 200 && !std::filesystem::exists(m_record); ++i)
+        WriteFile(m_go, "");
+        for (int i = 0; i < 600 && !std::filesystem::exists(m_record); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::istringstream lines(ReadFile(m_record));
         std::vector<std::string> result;
@@ -108,16 +120,19 @@ protected:
     TempFolder m_bin{"bin \xC3\xA9"};
     ScopedEnv m_path;
     std::string m_record;
+    std::string m_go;
 };
 
-TEST_F(DefaultBrowser, OpensTheUrlAsOneArgumentInADetachedProcess)
+// The stand-in only goes on once ShellExecuteW has returned: a call that
+// waited for the browser would find it gone without doing its work.
+TEST_F(DefaultBrowser, OpensTheUrlAsOneArgumentInADetachedProcessWithoutWaitingForIt)
 {
     const char16_t* url = u"https://127.0.0.1:8443/Home/Search?latex='a b;$(x)'&pageIndex=1";
 
     EXPECT_TRUE(Started(ShellExecuteW(nullptr, u"open", u"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED)));
 
     const auto lines = record();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(lines[0], "1");
     EXPECT_EQ(lines[1], U8(std::u16string(url)));
     std::istringstream stat(lines[2]);
@@ -138,14 +153,38 @@ TEST_F(DefaultBrowser, OtherVerbsAndFilesAreNotOpened)
     EXPECT_FALSE(std::filesystem::exists(m_record));
 }
 
-TEST(ShellExecuteWithoutXdgOpen, ReportsTheBrowserAsNotStarted)
+// When xdg-open cannot be started the call says so, and errno says why.
+TEST(ShellExecuteBrowserNotStarted, ReportsTheFailureAndItsCause)
 {
-    TempFolder empty;
-    ScopedEnv path("PATH", empty.path());
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ShellExecuteW(nullptr, u"open", u"IEXPLORE.EXE", u"https://x/", nullptr, 3),
-              platform::ShellExecuteError(ERROR_FILE_NOT_FOUND));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("xdg-open"), std::string::npos);
+    const std::string kUrl = "https://127.0.0.1:8443/Home/Search?latex='x'&pageIndex=1";
+    struct Case
+    {
+        const char* what;
+        const char* xdgOpen; // the stand-in's content; null for none on the PATH
+        std::string url;
+        int error;
+    } cases[] = {
+        {"no xdg-open", nullptr, kUrl, ENOENT},
+        {"a URL too long for one argument", "#!/bin/sh\nexit 0\n",
+         "https://127.0.0.1:8443/Home/Search?latex='" + std::string(200000, 'x') + "'&pageIndex=1", E2BIG},
+        {"an xdg-open without a #! line", "exit 0\n", kUrl, ENOEXEC},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder bin;
+        const std::string xdgOpen = bin.path() + "/xdg-open";
+        if (c.xdgOpen)
+        {
+            WriteFile(xdgOpen, c.xdgOpen);
+            chmod(xdgOpen.c_str(), 0755);
+        }
+        ScopedEnv path("PATH", bin.path());
+        errno = 0;
+        EXPECT_EQ(ShellExecuteW(nullptr, u"open", u"IEXPLORE.EXE", U16(c.url).c_str(), nullptr, 3),
+                  platform::ShellExecuteError(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(errno, c.error);
+    }
 }
 
 } // namespace

@@ -18,6 +18,10 @@ struct FormulaSearchSettings {
     // A PEM file of the authorities to trust (UTF-8 path); empty for the
     // system's store.
     std::string caFile;
+    // A folder of authorities named by subject hash, as `openssl rehash`
+    // makes it (UTF-8 path), trusted beside caFile; empty for the system's
+    // folder.
+    std::string caFolder;
     // Connecting, TLS handshake included.
     std::chrono::milliseconds connectTimeout;
     // A transfer slower than stallBytesPerSecond for stallTime is given

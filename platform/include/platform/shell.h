@@ -3,8 +3,9 @@
 // knows is the browser: the verb "open" (or none) on "iexplore.exe" opens
 // the parameters, a URL, in the default browser through `xdg-open URL`,
 // with the URL as one argument and no shell, detached from the caller and
-// never waited on. A test or a host replaces this with a handler of its
-// own, for example one that records the calls.
+// never waited on; whether xdg-open itself started is known at once. A
+// test or a host replaces this with a handler of its own, for example one
+// that records the calls.
 
 #include <functional>
 #include <string>
@@ -23,7 +24,10 @@ constexpr INT SE_ERR_NOASSOC = 31;
 
 // A value above 32 when the action was started, else an error number
 // (ERROR_FILE_NOT_FOUND when xdg-open is missing or cannot be started,
-// SE_ERR_NOASSOC for any other verb or file).
+// SE_ERR_NOASSOC for any other verb or file). After ERROR_FILE_NOT_FOUND
+// from the browser, errno says why, as GetLastError would: ENOENT for a
+// missing xdg-open, else what its exec failed with (E2BIG for a URL too
+// long for an argument).
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT showCommand);
 
