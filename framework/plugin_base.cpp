@@ -11,6 +11,7 @@
 #include <platform/version.h>
 
 #include "module_entry.h"
+#include "utf8_paths.h"
 
 namespace Orvik { namespace Korvanta { namespace Com { namespace System {
 
@@ -52,6 +53,7 @@ OUString SAL_CALL PluginBase::getDirectory() { return ModuleDirectoryFromUrl(get
 
 OUString SAL_CALL PluginBase::getUrl()
 {
+    const Utf8Paths utf8;
     OUString strUrl;
     if (!osl_getModuleURLFromAddress(reinterpret_cast<void*>(&vrk_getModule), &strUrl.pData))
         return OUString();
@@ -63,6 +65,7 @@ OUString SAL_CALL PluginBase::getDescription() { return m_strDescription; }
 Version SAL_CALL PluginBase::getVersion()
 {
     Version version(0, 0, 0, 0);
+    const Utf8Paths utf8;
     OUString strPath;
     if (osl_getSystemPathFromFileURL(getUrl().pData, &strPath.pData) != osl_File_E_None)
         return version;

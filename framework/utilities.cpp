@@ -1,5 +1,6 @@
 #include "framework/utilities.h"
 #include "framework/host_service.h"
+#include "framework/utf8_paths.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,7 +12,6 @@
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <osl/file.h>
-#include <osl/thread.h>
 
 #include <Orvik/Korvanta/Com/Presentation/Windows/MessageBox.hpp>
 #include <Orvik/Korvanta/Com/System/XModule.hpp>
@@ -92,25 +92,8 @@ std::u16string ToUtf16(const wchar_t* pszText)
     return text;
 }
 
-// osl turns paths into bytes, and bytes into paths, in the calling
-// thread's text encoding, which follows the locale unless a host sets it;
-// the file system's names are UTF-8 whatever the locale says.
-class Utf8Paths
-{
-public:
-    Utf8Paths() : m_eOld(osl_setThreadTextEncoding(RTL_TEXTENCODING_UTF8)) {}
-    ~Utf8Paths() { osl_setThreadTextEncoding(m_eOld); }
-    Utf8Paths(const Utf8Paths&) = delete;
-    Utf8Paths& operator=(const Utf8Paths&) = delete;
-
-private:
-    rtl_TextEncoding m_eOld;
-};
-
 // The name of each private folder starts with this.
 constexpr char16_t kPrivateFolderPrefix[] = u"Tarvenix-";
-
-LPCWSTR Wide(const OUString& strText) { return reinterpret_cast<LPCWSTR>(strText.getStr()); }
 
 } // namespace
 
@@ -164,7 +147,7 @@ bool FileExists(const OUString& strPath)
     if (strPath.isEmpty())
         return false;
     // osl_openFile would wait for ever for a FIFO's writer.
-    if (!platform::RegularFileSize(Wide(strPath)))
+    if (!platform::RegularFileSize(AsWide(strPath)))
         return false;
     const Utf8Paths utf8;
     const OUString strUrl = SystemPathToFileUrl(strPath);
@@ -187,7 +170,7 @@ bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
     // The unique name is taken in a folder of our own: in the shared
     // temporary folder another user could take it first, with a FIFO that
     // blocks us or a file of their choosing that we would upload.
-    const auto folder = platform::MakePrivateFolder(Wide(strTempDir), kPrivateFolderPrefix);
+    const auto folder = platform::MakePrivateFolder(AsWide(strTempDir), kPrivateFolderPrefix);
     if (!folder)
         return false;
     const OUString strFolder(reinterpret_cast<const sal_Unicode*>(folder->c_str()), folder->size());
@@ -198,14 +181,14 @@ bool MakeTempFilePath(OUString& strPath, const OUString& strExtension)
         osl_createTempFile(strFolderUrl.pData, nullptr, &strFileUrl.pData) != osl_File_E_None ||
         strFileUrl.isEmpty())
     {
-        RemoveDirectoryW(Wide(strFolder));
+        RemoveDirectoryW(AsWide(strFolder));
         return false;
     }
     // Only the unique name is wanted; the caller creates the file itself.
     osl_removeFile(strFileUrl.pData);
     if (osl_getSystemPathFromFileURL(strFileUrl.pData, &strSystemPath.pData) != osl_File_E_None)
     {
-        RemoveDirectoryW(Wide(strFolder));
+        RemoveDirectoryW(AsWide(strFolder));
         return false;
     }
 
@@ -227,7 +210,7 @@ void DeleteTempFile(const OUString& strPath)
 {
     if (strPath.isEmpty())
         return;
-    DeleteFileW(Wide(strPath));
+    DeleteFileW(AsWide(strPath));
     RemoveTempFolder(strPath);
 }
 
@@ -241,7 +224,7 @@ void RemoveTempFolder(const OUString& strPath)
     // Only a folder that MakeTempFilePath made.
     if (!strFolderName.startsWith(OUString(reinterpret_cast<const sal_Unicode*>(kPrivateFolderPrefix))))
         return;
-    RemoveDirectoryW(Wide(strFolder));
+    RemoveDirectoryW(AsWide(strFolder));
 }
 
 OUString SystemPathToFileUrl(const OUString& strPath)

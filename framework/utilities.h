@@ -7,6 +7,8 @@
 #include <rtl/ustring.hxx>
 #include <sal/types.h>
 
+#include <platform/win_types.h>
+
 // Win32 MessageBox flags that the plug-in passes.
 constexpr sal_uInt32 MB_OK = 0x0;
 constexpr sal_uInt32 MB_YESNOCANCEL = 0x3;
@@ -54,5 +56,32 @@ void DeleteTempFile(const rtl::OUString& strPath);
 // empty; a file still in it keeps both. Nothing for "".
 void RemoveTempFolder(const rtl::OUString& strPath);
 
+// A path that MakeTempFilePath made, deleted with its folder when the
+// holder goes, on every way out of its scope (an exception's included),
+// unless it was released first.
+class TempFileHolder
+{
+public:
+    explicit TempFileHolder(const rtl::OUString& strPath) : m_strPath(strPath) {}
+    ~TempFileHolder() { remove(); }
+    TempFileHolder(const TempFileHolder&) = delete;
+    TempFileHolder& operator=(const TempFileHolder&) = delete;
+
+    // Deletes the file and its folder now.
+    void remove()
+    {
+        DeleteTempFile(m_strPath);
+        m_strPath.clear();
+    }
+    // The holder no longer deletes anything.
+    void release() { m_strPath.clear(); }
+
+private:
+    rtl::OUString m_strPath;
+};
+
 // The file URL of a system path; empty when it cannot be converted.
 rtl::OUString SystemPathToFileUrl(const rtl::OUString& strPath);
+
+// An OUString's UTF-16 text as the wide string of the Windows calls.
+inline LPCWSTR AsWide(const rtl::OUString& strText) { return reinterpret_cast<LPCWSTR>(strText.getStr()); }

@@ -45,24 +45,6 @@ bool WithinTolerance(const Point& point, const Point& press)
         && press.Y - kGeometryTolerance <= point.Y && point.Y <= press.Y + kGeometryTolerance;
 }
 
-LPCWSTR WidePath(const OUString& path) { return reinterpret_cast<LPCWSTR>(path.getStr()); }
-
-// A file named by MakeTempFilePath, deleted with its private folder on
-// every way out of the scope (an exception's included) unless released.
-class TempFileHolder
-{
-public:
-    explicit TempFileHolder(const OUString& strPath) : m_strPath(strPath) {}
-    ~TempFileHolder() { DeleteTempFile(m_strPath); }
-    TempFileHolder(const TempFileHolder&) = delete;
-    TempFileHolder& operator=(const TempFileHolder&) = delete;
-
-    void release() { m_strPath.clear(); }
-
-private:
-    OUString m_strPath;
-};
-
 } // namespace
 
 void CQuilletMgr::FinishSelection(System::Input::MouseButtonEventArgs& args)
@@ -185,7 +167,7 @@ void RenderRegionToPngFile(const Reference<Document::XDocPage>& page, const Rect
 void RunSearch(const OUString& path)
 {
     CQuilletSearch search;
-    if (search.Search(WidePath(path)) == 0)
+    if (search.Search(AsWide(path)) == 0)
         return;
     Reference<Orvik::Reader::XReader> xReader(GetApplication(), UNO_QUERY);
     if (xReader.is())

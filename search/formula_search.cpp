@@ -75,8 +75,6 @@ public:
     CurlGlobal& operator=(const CurlGlobal&) = delete;
 };
 
-LPCWSTR Wide(const OUString& strText) { return reinterpret_cast<LPCWSTR>(strText.getStr()); }
-
 OUString FromWide(const std::u16string& text) { return OUString(reinterpret_cast<const sal_Unicode*>(text.c_str())); }
 
 // UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
@@ -203,39 +201,44 @@ int CQuilletSearch::Search(LPCWSTR pszImagePath)
 {
     OUString strAnswerPath;
     MakeTempFilePath(strAnswerPath, "json");
-    const LPCWSTR pszAnswerPath = Wide(strAnswerPath);
+    const LPCWSTR pszAnswerPath = AsWide(strAnswerPath);
+    // The answer file and its folder go on every way out, an exception's
+    // included.
+    TempFileHolder answerFile(strAnswerPath);
 
     m_bAnswerFileCreated = false;
     if (UploadImage(pszAnswerPath, pszImagePath) != 0)
     {
-        if (m_bAnswerFileCreated && FileExists(strAnswerPath))
-            DeleteFileW(pszAnswerPath);
-        RemoveTempFolder(strAnswerPath);
+        if (!m_bAnswerFileCreated || !FileExists(strAnswerPath))
+        {
+            // Whatever holds the name is not ours: only an empty folder goes.
+            answerFile.release();
+            RemoveTempFolder(strAnswerPath);
+        }
         return -1;
     }
 
-    char* pszText = nullptr;
-    const long nSize = ReadWholeFile(pszAnswerPath, &pszText);
-    DeleteTempFile(strAnswerPath);
-    if (nSize == 0 || pszText == nullptr)
+    char* pszRead = nullptr;
+    const long nSize = ReadWholeFile(pszAnswerPath, &pszRead);
+    const std::unique_ptr<char[]> text(pszRead);
+    const std::string answerPath = ToUtf8(pszAnswerPath);
+    answerFile.remove();
+    if (nSize == 0 || !text)
     {
-        delete[] pszText;
-        std::printf("Failed to read input or empty input: %s\n", ToUtf8(pszAnswerPath).c_str());
+        std::printf("Failed to read input or empty input: %s\n", answerPath.c_str());
         std::fflush(stdout);
         return -1;
     }
 
     OUString strFormula;
-    const int nParsed = ParseLatexAnswer(pszText, strFormula);
-    delete[] pszText;
-    if (nParsed != 0)
+    if (ParseLatexAnswer(text.get(), strFormula) != 0)
         return -1;
 
     const std::optional<OUString> strUrl =
         SearchPageUrl(platform::GetFormulaSearchSettings().serviceBaseUrl, strFormula);
     if (!strUrl)
         return -1;
-    ShellExecuteW(nullptr, u"open", u"iexplore.exe", Wide(*strUrl), nullptr, SW_SHOWMAXIMIZED);
+    ShellExecuteW(nullptr, u"open", u"iexplore.exe", AsWide(*strUrl), nullptr, SW_SHOWMAXIMIZED);
     return 0;
 }
 

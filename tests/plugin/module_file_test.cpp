@@ -16,6 +16,7 @@
 #include "host/module_loader.h"
 #include "host/mouse.h"
 #include "host/tool_controls.h"
+#include "framework/utf8_paths.h"
 #include "host/viewer_entry.h"
 #include "support/intended_leak.h"
 #include "support/module_file_copy.h"
@@ -31,6 +32,7 @@ using testing_support::ModuleFileCopy;
 
 OUString FileUrl(const std::string& path)
 {
+    const Utf8Paths utf8;
     OUString url;
     osl::FileBase::getFileURLFromSystemPath(OUString::fromUtf8(path.c_str()), url);
     return url;
@@ -91,6 +93,20 @@ TEST(ModuleFile, ReportsItsIdentityFromItsOwnFile)
     EXPECT_EQ(Reference<XInterface>(xPlugin, css::uno::UNO_QUERY).get(),
               Reference<XInterface>(host.part<host::ApplicationState>().registeredModules[0], css::uno::UNO_QUERY)
                   .get());
+}
+
+// A host need not set its thread's text encoding to UTF-8: the module
+// reads its own file's name as the file system spells it all the same.
+TEST(ModuleFile, ReportsItsIdentityWhateverTheThreadsTextEncoding)
+{
+    host::Host host(host::HostOptions{});
+    ModuleFileCopy file(host, "tarvenix m\u00f6dule \u6570-");
+    host::LoadedModule module(host, file.path());
+    module.load();
+
+    const rtl_TextEncoding eHostEncoding = osl_setThreadTextEncoding(RTL_TEXTENCODING_ISO_8859_1);
+    ExpectOwnIdentity(module.plugin(), file.path());
+    osl_setThreadTextEncoding(eHostEncoding);
 }
 
 TEST(ModuleFile, EntryReturnsOneObjectWithoutCountingItAndNoneOnceItIsGone)

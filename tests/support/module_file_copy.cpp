@@ -10,9 +10,9 @@
 
 namespace testing_support {
 
-ModuleFileCopy::ModuleFileCopy(const host::Host& host)
+ModuleFileCopy::ModuleFileCopy(const host::Host& host, const std::string& prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvenix-module-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a folder for the module file's copy");
     m_folder = pattern;

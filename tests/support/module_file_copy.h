@@ -15,8 +15,9 @@ class ModuleFileCopy
 {
 public:
     // Copies the host's Plugins/Tarvenix.api to Plugins/Tarvenix.api in a
-    // new folder of the temporary folder; throws std::runtime_error.
-    explicit ModuleFileCopy(const host::Host& host);
+    // new folder of the temporary folder, whose name starts with prefix
+    // (UTF-8); throws std::runtime_error.
+    explicit ModuleFileCopy(const host::Host& host, const std::string& prefix = "tarvenix-module-");
     // Removes the copy with its folders.
     ~ModuleFileCopy();
     ModuleFileCopy(const ModuleFileCopy&) = delete;
