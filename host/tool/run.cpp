@@ -6,6 +6,7 @@
 #include <sys/sendfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -68,13 +69,41 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
     return "?";
 }
 
-// Writes an image as PNG into the output opened for path; says so when
-// it cannot.
-void SavePng(cairo_surface_t* image, const std::string& path, const char* what)
+// Writes an image as PNG into an output; says so when it cannot.
+void SavePng(cairo_surface_t* image, OutputFile& output, const char* what)
 {
-    OutputFile* output = RunFiles::openedOutput(path);
-    if (output == nullptr || !output->write([image](int fd) { return host::WritePng(image, fd); }))
-        std::cerr << "orvik-host: cannot write the " << what << " to " << path << "\n";
+    if (!output.write([image](int fd) { return host::WritePng(image, fd); }))
+        std::cerr << "orvik-host: cannot write the " << what << " to " << output.path() << "\n";
+}
+
+// The browser hand-off and the search settings as they were before the
+// run, once it ends.
+class RestoreSearchSetup
+{
+public:
+    RestoreSearchSetup() : m_settings(platform::GetFormulaSearchSettings()) {}
+    ~RestoreSearchSetup()
+    {
+        platform::SetShellExecuteHandler(m_handler);
+        platform::SetFormulaSearchSettings(m_settings);
+    }
+    RestoreSearchSetup(const RestoreSearchSetup&) = delete;
+    RestoreSearchSetup& operator=(const RestoreSearchSetup&) = delete;
+
+    void keepHandler(platform::ShellExecuteHandler handler) { m_handler = std::move(handler); }
+
+private:
+    platform::FormulaSearchSettings m_settings;
+    platform::ShellExecuteHandler m_handler;
+};
+
+// The point of the page nearest to `point`: a drag that the user carries
+// past the page's edge ends on the edge, where the release still finds the
+// page (a page holds its left and top edges, not its right and bottom ones).
+geo::Point OntoPage(const geo::Point& point, const geo::Rect& page)
+{
+    const double kInside = 0.01;
+    return geo::Point(std::clamp(point.X, 0.0, page.Width - kInside), std::clamp(point.Y, 0.0, page.Height - kInside));
 }
 
 // Copies a file into an output.
@@ -124,15 +153,23 @@ int Run(const RunOptions& options)
         return 1;
     }
     std::string reason;
-    const auto open = [&](const std::string& path, const char* what) {
-        return path.empty() || files->openOutput(path, what, reason) != nullptr;
+    bool opened = true;
+    const auto open = [&](const std::string& path, const char* what) -> OutputFile* {
+        if (path.empty() || !opened)
+            return nullptr;
+        OutputFile* output = files->openOutput(path, what, reason);
+        opened = output != nullptr;
+        return output;
     };
-    if (!open(options.savePng, "PNG") || !open(options.saveClipboard, "clipboard bitmap")
-        || !open(options.snapshot, "snapshot"))
+    OutputFile* const savePng = open(options.savePng, "PNG");
+    OutputFile* const saveClipboard = open(options.saveClipboard, "clipboard bitmap");
+    OutputFile* const snapshot = open(options.snapshot, "snapshot");
+    if (!opened)
     {
         std::cerr << "orvik-host: " << reason << "\n";
         return 2;
     }
+    RestoreSearchSetup restoreSearchSetup;
 
     // The service, and the client's settings, before the module loads.
     std::unique_ptr<service::FormulaService> embeddedService;
@@ -161,7 +198,7 @@ int Run(const RunOptions& options)
     platform::SetFormulaSearchSettings(settings);
 
     const bool openBrowser = options.open;
-    platform::SetShellExecuteHandler([openBrowser, &files](const platform::ShellExecuteCall& call) {
+    const auto handOff = [openBrowser, &files](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
         if (!openBrowser)
             return platform::ShellExecuteStarted();
@@ -171,7 +208,8 @@ int Run(const RunOptions& options)
         if (reinterpret_cast<intptr_t>(result) <= 32)
             std::cerr << "orvik-host: the browser did not start: xdg-open: " << std::strerror(errno) << "\n";
         return result;
-    });
+    };
+    restoreSearchSetup.keepHandler(platform::SetShellExecuteHandler(handOff));
 
     host::HostOptions hostOptions;
     hostOptions.applicationName = OUString::fromUtf8(options.edition.c_str());
@@ -186,7 +224,6 @@ int Run(const RunOptions& options)
         std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
                   << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
     };
-    OutputFile* const savePng = RunFiles::openedOutput(options.savePng);
     host.part<host::PngEncodings>().onWritten = [savePng](const std::string& path, cairo_surface_t* image) {
         std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
                   << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
@@ -269,7 +306,7 @@ int Run(const RunOptions& options)
         if (auto bitmap = platform::ReadClipboardBitmap())
         {
             std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
-            if (!options.saveClipboard.empty())
+            if (saveClipboard != nullptr)
             {
                 host::CairoSurfacePtr image = host::MakeImage(bitmap->width, bitmap->height);
                 unsigned char* data = cairo_image_surface_get_data(image.get());
@@ -282,18 +319,19 @@ int Run(const RunOptions& options)
                         to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
                     }
                 cairo_surface_mark_dirty(image.get());
-                SavePng(image.get(), options.saveClipboard, "clipboard bitmap");
+                SavePng(image.get(), *saveClipboard, "clipboard bitmap");
             }
         }
         return 0;
     }
 
     const PageRect& r = options.select;
-    host::DragOnPage(host, view, page, start, geo::Point(r.x + r.width, r.y + r.height), 8, [&] {
-        if (!options.snapshot.empty())
+    const geo::Point end = OntoPage(geo::Point(r.x + r.width, r.y + r.height), paper);
+    host::DragOnPage(host, view, page, start, end, 8, [&] {
+        if (snapshot != nullptr)
         {
             host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
-            SavePng(painted.image.get(), options.snapshot, "snapshot");
+            SavePng(painted.image.get(), *snapshot, "snapshot");
         }
     });
     return 0;

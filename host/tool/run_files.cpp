@@ -19,10 +19,9 @@ namespace {
 
 const int kSignals[] = {SIGINT, SIGTERM};
 
-// The write end of the pipe that wakes the watcher, and the one RunFiles;
-// set while it lives.
-int g_signalPipe = -1;
-RunFiles* g_pRunFiles = nullptr;
+// The write end of the pipe that wakes the watcher; set while a RunFiles
+// lives. The handler may run on any thread.
+volatile sig_atomic_t g_signalPipe = -1;
 
 // Only an async-signal-safe write: the watcher thread does the rest.
 void OnSignal(int signal)
@@ -71,6 +70,20 @@ void OutputFile::removeIfUnwritten()
 
 RunFiles::RunFiles()
 {
+    // Until the handlers stand, a signal waits: one that came before them
+    // would end the process and leave the folder behind.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kSignals)
+        sigaddset(&signals, signal);
+    sigset_t previousMask;
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previousMask);
+    struct Unblock
+    {
+        const sigset_t& mask;
+        ~Unblock() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } unblock{previousMask};
+
     if (::pipe2(m_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot watch for signals: " + Reason(errno));
     const char* pTmpDir = ::getenv("TMPDIR");
@@ -87,7 +100,6 @@ RunFiles::RunFiles()
     }
     m_folder = pattern;
     ::setenv("TMPDIR", m_folder.c_str(), 1);
-    g_pRunFiles = this;
     g_signalPipe = m_pipe[1];
     m_watcher = std::thread([this] { watchSignals(); });
     struct sigaction action;
@@ -122,7 +134,6 @@ RunFiles::~RunFiles()
     else
         m_watcher.detach();
     g_signalPipe = -1;
-    g_pRunFiles = nullptr;
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
     if (m_userTmpDir)
@@ -153,16 +164,6 @@ OutputFile* RunFiles::openOutput(const std::string& path, const std::string& wha
     return m_outputs.back().get();
 }
 
-OutputFile* RunFiles::openedOutput(const std::string& path)
-{
-    if (g_pRunFiles == nullptr || path.empty())
-        return nullptr;
-    std::lock_guard<std::mutex> lock(g_pRunFiles->m_mutex);
-    for (auto& output : g_pRunFiles->m_outputs)
-        if (output->path() == path)
-            return output.get();
-    return nullptr;
-}
 
 void RunFiles::reportUnwritten(std::ostream& out) const
 {

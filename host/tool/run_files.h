@@ -67,9 +67,6 @@ public:
     // "snapshot"); null, with a one-line reason in error, when it cannot
     // be written.
     OutputFile* openOutput(const std::string& path, const std::string& what, std::string& error);
-    // The output opened for path in the run; null when there is none.
-    // (One run at a time: it takes the process's signals and TMPDIR.)
-    static OutputFile* openedOutput(const std::string& path);
     // Says of each output not written that the road gave nothing for it.
     void reportUnwritten(std::ostream& out) const;
 

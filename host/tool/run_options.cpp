@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <set>
 
+#include <rtl/string.hxx>
+#include <rtl/ustring.hxx>
+
 namespace tool {
 
 const char kRunUsage[] =
@@ -77,19 +80,6 @@ std::vector<double> PageAndNumbers(const std::string& text, const std::string& o
 
 const char kMultiLanguageEdition[] = "Orvik Reader ML";
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string Culture(const std::string& culture)
 {
     static const std::set<std::string> cultures{"CHS", "CHT", "ENU", "JPN"};
@@ -102,15 +92,15 @@ std::string Culture(const std::string& culture)
 // edition's name decides, compared as the plug-in compares it.
 void CheckCultureOfEdition(const std::string& edition, const std::string& culture)
 {
-    if (culture != "CHS" && !EqualsIgnoringAsciiCase(edition, kMultiLanguageEdition))
+    if (culture != "CHS" && !rtl::OUString::fromUtf8(edition.c_str()).equalsIgnoreAsciiCase(kMultiLanguageEdition))
         throw UsageError("the edition \"" + edition + "\" speaks only CHS; --culture " + culture +
                          " needs the multi-language edition, --edition \"" + kMultiLanguageEdition + "\"");
 }
 
 bool IsHttpsUrl(const std::string& url)
 {
-    const std::string scheme = "https://";
-    return url.size() > scheme.size() && EqualsIgnoringAsciiCase(url.substr(0, scheme.size()), scheme);
+    const rtl::OString text(url.c_str(), url.size());
+    return text.getLength() > RTL_CONSTASCII_LENGTH("https://") && text.matchIgnoreAsciiCase("https://");
 }
 
 } // namespace

@@ -76,8 +76,10 @@ grep -Eq '^clipboard: [0-9]+x[0-9]+$' <<<"$out" || fail "no clipboard line: $out
 [ -s "$work/clipboard.png" ] || fail "no clipboard picture"
 
 # The whole page is reachable: the view scrolls so that the press lands in
-# it and along with the drag, also for a selection taller than the view.
-for case in "1:100,900,200,100 250x125" "1:100,100,200,700 250x875" "1:100,50,200,1000 250x1250"; do
+# it and along with the drag, also for a selection taller than the view;
+# a drag carried past the page's edge ends on the edge.
+for case in "1:100,900,200,100 250x125" "1:100,100,200,700 250x875" "1:100,50,200,1000 250x1250" \
+            "1:600,100,200,100 242x125" "1:100,1000,100,135 125x153"; do
   read -r select size <<<"$case"
   run --select "$select"
   [ $code = 0 ] && grep -Eq "^png: $size, [0-9]+ bytes$" <<<"$out" && grep -q '^browser: ' <<<"$out" \

@@ -133,12 +133,14 @@ class WholePage : public SelectionTest
 public:
     explicit WholePage(const host::DocumentSpec& spec = TallPage()) : SelectionTest({}, spec) { selectRecogTool(); }
 
-    // The region of the finished selection, as the view was asked to select it.
-    std::optional<Rect> selected()
+    // The region of the first selection finished since the view's call
+    // `since`, as the view was asked to select it.
+    std::optional<Rect> selected(std::size_t since = 0)
     {
-        for (const ViewCall& call : view().calls())
-            if (call.kind == ViewCall::Kind::Select)
-                return call.region.PageBlock;
+        const std::vector<ViewCall>& calls = view().calls();
+        for (std::size_t i = since; i < calls.size(); ++i)
+            if (calls[i].kind == ViewCall::Kind::Select)
+                return calls[i].region.PageBlock;
         return std::nullopt;
     }
 };
@@ -157,11 +159,11 @@ TEST_F(WholePage, ADragReachesAnyPointAlsoPastTheViewsHeight)
     {
         SCOPED_TRACE(c.name);
         view().scrollTo(0);
-        const_cast<std::vector<ViewCall>&>(view().calls()).clear();
+        const std::size_t since = view().calls().size();
         boxes().script({kNo});
         host::DragOnPage(host(), view(), 0, c.from, c.to, 4);
 
-        const auto region = selected();
+        const auto region = selected(since);
         ASSERT_TRUE(region);
         EXPECT_NEAR(c.from.X, region->X, 1e-9);
         EXPECT_NEAR(c.from.Y, region->Y, 1e-9);
@@ -179,6 +181,7 @@ TEST_F(WholePage, ACapturedReleaseOffEveryPageLeavesTheSelectionOpen)
     // Left of the view, where there is nothing to scroll to.
     const Point offTheView = view().toScreen(Point(-20, 200));
     host::PressLeftButton(host(), at(0, Point(50, 60)));
+    ASSERT_TRUE(escapeHandlerRegistered());
     EXPECT_TRUE(host::MoveMouse(host(), offTheView).IsHandled);
     EXPECT_TRUE(host::ReleaseLeftButton(host(), offTheView).IsHandled);
 
