@@ -103,6 +103,22 @@ bool IsHttpsUrl(const std::string& url)
     return text.getLength() > RTL_CONSTASCII_LENGTH("https://") && text.matchIgnoreAsciiCase("https://");
 }
 
+// Calls handle(argument, value) for each argument of a command line;
+// value() takes the argument after it as its value.
+template <class Handle> void ForEachArgument(const std::vector<std::string>& args, Handle handle)
+{
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        handle(arg, value);
+    }
+}
+
 } // namespace
 
 PageRect DefaultSelection() { return PageRect{1, 125, 335, 245, 85}; }
@@ -111,14 +127,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
 {
     RunOptions options;
     options.select = DefaultSelection();
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
+    ForEachArgument(args, [&](const std::string& arg, const auto& value) {
         if (arg == "--help" || arg == "-h")
             options.help = true;
         else if (arg == "--document")
@@ -175,7 +184,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
             options.open = true;
         else
             throw UsageError("unknown argument \"" + arg + "\"");
-    }
+    });
     if (options.help)
         return options;
     if (!options.caFile.empty() && options.serviceUrl.empty())
@@ -196,14 +205,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
 InfoOptions ParseInfoOptions(const std::vector<std::string>& args)
 {
     InfoOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
+    ForEachArgument(args, [&](const std::string& arg, const auto& value) {
         if (arg == "--help" || arg == "-h")
             options.help = true;
         else if (arg == "--edition")
@@ -212,7 +214,7 @@ InfoOptions ParseInfoOptions(const std::vector<std::string>& args)
             options.culture = Culture(value());
         else
             throw UsageError("info takes --edition and --culture, not \"" + arg + "\"");
-    }
+    });
     if (!options.help)
         CheckCultureOfEdition(options.edition, options.culture);
     return options;
