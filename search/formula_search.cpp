@@ -253,9 +253,8 @@ int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
         return -1;
     }
 
-    // Created exclusively: the temporary folder is shared, and a file or
-    // link planted at the name must neither receive the answer nor be
-    // taken for ours.
+    // Created exclusively: a file or link already at the name (the caller
+    // names the path) must neither receive the answer nor be taken for ours.
     FILE* pRawFile = nullptr;
     if (_wfopen_s(&pRawFile, pszAnswerPath, u"wx") != 0 || pRawFile == nullptr)
     {
