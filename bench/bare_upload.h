@@ -2,7 +2,7 @@
 // The upload at its barest: libcurl alone sends the form the search client
 // sends ("reqformat" = "plain", then "file" with the image) to the same
 // URL, trusting the same authorities with the same verification, and keeps
-// the answer in memory. The yardstick the module's road is measured by.
+// the answer in memory. The yardstick the module's search is measured by.
 
 #include <string>
 

@@ -57,14 +57,14 @@ int main(int argc, char** argv)
     {
         bench::BenchHost stage;
 
-        const bench::SideBySide road = bench::RoadBenchmark(stage, plan);
-        std::printf("road: module %.2f ms, bare upload %.2f ms, ratio %.2f (%d rounds)\n",
-                    road.first.count() * 1e3, road.second.count() * 1e3, road.ratio(), road.rounds);
+        const bench::SideBySide search = bench::SearchBenchmark(stage, plan);
+        std::printf("search: module %.2f ms, bare upload %.2f ms, ratio %.2f (%d rounds)\n",
+                    search.first.count() * 1e3, search.second.count() * 1e3, search.ratio(), search.rounds);
         std::fflush(stdout);
 
         const bench::HashedTrustStore store(stage.service().caFile());
-        const bench::SideBySide system = bench::SystemStoreRoadBenchmark(stage, store, plan);
-        std::printf("road, system trust store: %d authorities %.2f ms, one-certificate CA file %.2f ms, "
+        const bench::SideBySide system = bench::SystemStoreSearchBenchmark(stage, store, plan);
+        std::printf("search, system trust store: %d authorities %.2f ms, one-certificate CA file %.2f ms, "
                     "ratio %.2f (%d rounds)\n",
                     store.authorities(), system.first.count() * 1e3, system.second.count() * 1e3, system.ratio(),
                     system.rounds);

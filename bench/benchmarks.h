@@ -8,16 +8,16 @@
 
 namespace bench {
 
-// The module's road from the button's release over a formula of the
+// The module's search from the button's release over a formula of the
 // sample to the hand-off of the search page to the browser, the question
 // answered Yes at once (first), against a bare libcurl upload of the PNG
-// the host encoded on that road to the same service (second).
-SideBySide RoadBenchmark(BenchHost& stage, const RoundPlan& plan);
+// the host encoded for that search to the same service (second).
+SideBySide SearchBenchmark(BenchHost& stage, const RoundPlan& plan);
 
-// The same road with no CA file set, as on a user's machine, the service's
+// The same search with no CA file set, as on a user's machine, the service's
 // certificate checked against a trust store of the system's size (first),
-// against the road with the stand-in's one-certificate CA file (second).
-SideBySide SystemStoreRoadBenchmark(BenchHost& stage, const HashedTrustStore& store, const RoundPlan& plan);
+// against the search with the stand-in's one-certificate CA file (second).
+SideBySide SystemStoreSearchBenchmark(BenchHost& stage, const HashedTrustStore& store, const RoundPlan& plan);
 
 // One mouse move over the page while a selection is open, so that the
 // module's handler moves the selection's end and invalidates its overlay

@@ -105,7 +105,7 @@ public:
     }
 
 private:
-    // A road needs one image at a time; a few more serve pictures of pages.
+    // A request needs one image at a time; a few more serve pictures of pages.
     static constexpr std::size_t kKept = 4;
     std::mutex m_mutex;
     std::vector<Pixels> m_free;
@@ -137,7 +137,7 @@ CairoSurfacePtr CopyOf(cairo_surface_t* image)
 }
 
 // A fast level: the stand-in's encoder should cost little next to the
-// module's road; pages of text compress well enough without filters.
+// module's search; pages of text compress well enough without filters.
 const int kPngCompressionLevel = 1;
 
 void WriteToFd(png_structp png, png_bytep data, size_t length)

@@ -37,7 +37,7 @@ using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 
 // A fully transparent ARGB32 image; a side of 0 is allowed. Its pixels
 // go back to a small pool when the image goes, for the next image of that
-// size: a road makes an image of the same size each time, and memory of
+// size: a request makes an image of the same size each time, and memory of
 // that size handed back to the kernel would be faulted in again each time.
 CairoSurfacePtr MakeImage(int width, int height);
 

@@ -15,9 +15,9 @@ const sal_uInt32 kAnswerYes = 6;
 // Moves between the press and the release, as a hand makes them.
 const int kDragSteps = 8;
 
-// One road over the quadratic formula on the sample's first page; the
-// time from the release to the browser hand-off.
-Duration ModuleRoad(BenchHost& stage)
+// One search of the quadratic formula on the sample's first page, from
+// the button's release to the browser hand-off.
+Duration ModuleSearch(BenchHost& stage)
 {
     host::Host& host = stage.host();
     auto& boxes = host.part<host::MessageBoxes>();
@@ -31,42 +31,42 @@ Duration ModuleRoad(BenchHost& stage)
     const auto release = std::chrono::steady_clock::now();
     host::ReleaseLeftButton(host, stage.screen(x + width, y + height));
     if (stage.handOffs() != handOffs + 1 || !boxes.answers.empty())
-        throw std::runtime_error("the module's road did not reach the browser");
+        throw std::runtime_error("the module's search did not reach the browser");
     return stage.lastHandOff() - release;
 }
 
 } // namespace
 
-SideBySide RoadBenchmark(BenchHost& stage, const RoundPlan& plan)
+SideBySide SearchBenchmark(BenchHost& stage, const RoundPlan& plan)
 {
-    auto road = [&]() -> Duration { return ModuleRoad(stage); };
+    auto search = [&]() -> Duration { return ModuleSearch(stage); };
 
     const BareUploadTarget target{stage.service().baseUrl() + "/API/ImageSearch", stage.service().caFile()};
     auto bare = [&]() -> Duration {
         if (stage.keptPng().empty())
-            throw std::runtime_error("the host encoded no PNG on the module's road");
+            throw std::runtime_error("the host encoded no PNG for the module's search");
         const auto start = std::chrono::steady_clock::now();
         BareUpload(target, stage.keptPng());
         return std::chrono::steady_clock::now() - start;
     };
 
-    return RunSideBySide(road, bare, plan);
+    return RunSideBySide(search, bare, plan);
 }
 
-SideBySide SystemStoreRoadBenchmark(BenchHost& stage, const HashedTrustStore& store, const RoundPlan& plan)
+SideBySide SystemStoreSearchBenchmark(BenchHost& stage, const HashedTrustStore& store, const RoundPlan& plan)
 {
     const platform::FormulaSearchSettings oneCertificate = platform::GetFormulaSearchSettings();
     platform::FormulaSearchSettings systemStore = oneCertificate;
     systemStore.caFile.clear();
     systemStore.caFolder = store.path();
 
-    auto roadWith = [&stage](const platform::FormulaSearchSettings& settings) {
+    auto searchWith = [&stage](const platform::FormulaSearchSettings& settings) {
         return [&stage, settings]() -> Duration {
             platform::SetFormulaSearchSettings(settings);
-            return ModuleRoad(stage);
+            return ModuleSearch(stage);
         };
     };
-    const SideBySide result = RunSideBySide(roadWith(systemStore), roadWith(oneCertificate), plan);
+    const SideBySide result = RunSideBySide(searchWith(systemStore), searchWith(oneCertificate), plan);
     platform::SetFormulaSearchSettings(oneCertificate);
     return result;
 }
