@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# formula-search against formula-service, both run as programs.
+# formula-search against formula-service, both run as programs, and the
+# command lines of the service and the benchmarks.
 #   command_line_test.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -92,4 +93,17 @@ for help in --help -h; do
   [ $code = 0 ] && grep -q '^usage: formula-search ' <<<"$out" && [ -z "$err" ] || fail "$help exited $code: $out"
 done
 
+# The service and the benchmarks: their usage on standard output, and a
+# bad argument named. --help starts no service and no benchmark.
+for program in formula-service tarvenix-bench; do
+  run timeout 10 "$bin/$program" --help
+  [ $code = 0 ] && [ -z "$err" ] && grep -q "^usage: $program " <<<"$out" || fail "$program --help: $code $out $err"
+  ! grep -Eq '^(listening|road|mouse move)' <<<"$out" || fail "$program --help ran: $out"
+  run timeout 10 "$bin/$program" --bogus
+  [ $code = 2 ] && [ -z "$out" ] && one_line_with "--bogus" || fail "$program --bogus: $code $out $err"
+done
+run timeout 10 "$bin/formula-service" --port 70000
+[ $code = 2 ] && one_line_with '"70000"' || fail "formula-service --port 70000: $code $out $err"
+run timeout 10 "$bin/tarvenix-bench" --rounds
+[ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
 echo "formula-search against formula-service: all cases passed"
