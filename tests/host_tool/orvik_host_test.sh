@@ -173,12 +173,16 @@ done
 
 # A host whose module cannot load: exit 1 with one line on standard error
 # that names the file at fault, no crash, nothing left in TMPDIR.
-mkdir -p "$work/load tmp"
-while IFS='|' read -r name arrange file; do
+# A fresh copy of the host and its Plugins/ in $work/broken.
+copy_host() {
   rm -rf "$work/broken"
   mkdir -p "$work/broken/Plugins"
   cp "$bin/orvik-host" "$work/broken/"
   cp "$bin"/Plugins/* "$work/broken/Plugins/"
+}
+mkdir -p "$work/load tmp"
+while IFS='|' read -r name arrange file; do
+  copy_host
   (cd "$work/broken/Plugins" && eval "$arrange")
   for command in info run; do
     args=()
@@ -199,10 +203,7 @@ CASES
 
 # Another language library damaged: the module loads, its texts fall back
 # to CHS, and one line warns of the library.
-rm -rf "$work/broken"
-mkdir -p "$work/broken/Plugins"
-cp "$bin/orvik-host" "$work/broken/"
-cp "$bin"/Plugins/* "$work/broken/Plugins/"
+copy_host
 truncate -s 100 "$work/broken/Plugins/MargrelRes_JPN.dll"
 out="$("$work/broken/orvik-host" info --edition "Orvik Reader ML" --culture JPN 2>"$work/stderr")"; code=$?
 err="$(cat "$work/stderr")"
