@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include <com/sun/star/uno/Exception.hpp>
-
 #include <platform/settings.h>
 
 #include "host/drawing.h"
@@ -59,16 +57,8 @@ BenchHost::BenchHost()
         m_keptPng = kept;
     };
 
-    try
-    {
-        m_module = std::make_unique<host::LoadedModule>(*m_host, host::PluginModulePath(*m_host));
-        m_module->load();
-    }
-    catch (const css::uno::Exception& e)
-    {
-        throw std::runtime_error("the module failed to load: " +
-                                 std::string(rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr()));
-    }
+    m_module = std::make_unique<host::LoadedModule>(*m_host, host::PluginModulePath(*m_host));
+    m_module->load();
 
     host::DocumentSpec spec;
     spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";

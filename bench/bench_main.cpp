@@ -1,10 +1,12 @@
 // tarvenix-bench: the benchmarks, one line of figures each.
 //   tarvenix-bench [--rounds N]
+//   tarvenix-bench --help
 // Without --rounds each benchmark runs for a few seconds (at least 15
 // kept rounds); with it, exactly N kept rounds after the warm-up.
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "bench/bench_host.h"
@@ -12,28 +14,60 @@
 
 namespace {
 
-const char kUsage[] = "usage: tarvenix-bench [--rounds N]\n";
+const char kUsage[] =
+    "usage: tarvenix-bench [--rounds N]\n"
+    "Times the module in a stand-in host, with a stand-in formula service on this\n"
+    "machine, and prints one line of figures for each benchmark:\n"
+    "  - a search from the end of a drag to the browser, beside a bare upload of\n"
+    "    the same image;\n"
+    "  - the same search trusting the system's authorities, beside a CA file with\n"
+    "    one certificate;\n"
+    "  - the mouse moves of a drag, beside a handler that does nothing.\n"
+    "Without --rounds each benchmark runs for a few seconds (at least 15 rounds);\n"
+    "with it, exactly N rounds after a warm-up.\n";
+
+// A command line the benchmarks cannot run with: one line naming what is wrong.
+int BadUsage(const std::string& what)
+{
+    std::fprintf(stderr, "tarvenix-bench: %s (see tarvenix-bench --help)\n", what.c_str());
+    return 2;
+}
 
 // Each mouse-move round raises this many events, so that a round lasts
 // long enough for the clock.
 const int kMouseEventsPerRound = 2000;
 
-bool ParseRounds(int argc, char** argv, int& rounds)
+// Reads the command line into rounds (0 without --rounds). An exit code
+// when nothing is to run: 0 after the usage, 2 after a line that says what
+// is wrong.
+std::optional<int> ParseArguments(int argc, char** argv, int& rounds)
 {
-    if (argc == 1)
-        return true;
-    if (argc != 3 || std::string(argv[1]) != "--rounds")
-        return false;
-    try
+    for (int i = 1; i < argc; ++i)
     {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg != "--rounds")
+            return BadUsage("unknown argument " + arg);
+        if (i + 1 == argc)
+            return BadUsage("--rounds needs a value");
+        const std::string value = argv[++i];
         std::size_t used = 0;
-        rounds = std::stoi(argv[2], &used);
-        return used == std::string(argv[2]).size() && rounds >= 1;
+        try
+        {
+            rounds = std::stoi(value, &used);
+        }
+        catch (const std::exception&)
+        {
+            used = 0;
+        }
+        if (used == 0 || used != value.size() || rounds < 1)
+            return BadUsage("--rounds takes a whole number from 1 up, not \"" + value + "\"");
     }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -41,11 +75,8 @@ bool ParseRounds(int argc, char** argv, int& rounds)
 int main(int argc, char** argv)
 {
     int fixedRounds = 0;
-    if (!ParseRounds(argc, argv, fixedRounds))
-    {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (const std::optional<int> exitCode = ParseArguments(argc, argv, fixedRounds))
+        return *exitCode;
     bench::RoundPlan plan;
     if (fixedRounds > 0)
     {

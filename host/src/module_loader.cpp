@@ -1,15 +1,36 @@
 #include "host/module_loader.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <vector>
+
+#include <com/sun/star/uno/Exception.hpp>
+
+#include "host/resources.h"
 
 namespace host {
 
 using Orvik::Korvanta::Com::System::XPlugin;
 
 namespace {
+
+// The framework raises a bare exception when a resource it binds is
+// missing; an unreadable library is then the likely cause, and named first.
+std::string LoadFailure(const std::vector<std::string>& unreadable, const std::string& raised)
+{
+    std::string text = "the module failed to load: ";
+    for (std::size_t i = 0; i < unreadable.size(); ++i)
+        text += (i == 0 ? "" : "; ") + unreadable[i];
+    if (unreadable.empty())
+        text += raised.empty() ? "it gave no reason" : raised;
+    else if (!raised.empty())
+        text += " (" + raised + ")";
+    return text;
+}
 
 struct ModuleFileCloser
 {
@@ -51,7 +72,34 @@ LoadedModule::~LoadedModule()
 #endif
 }
 
-void LoadedModule::load() { m_xPlugin->load(m_host.context()); }
+void LoadedModule::load()
+{
+    // What the module raised is copied and ends here, while its file is
+    // still open: its type, its destructor and what it holds live there.
+    std::string raised;
+    try
+    {
+        m_xPlugin->load(m_host.context());
+        return;
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (const css::uno::Exception& e)
+    {
+        raised = rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr();
+    }
+    catch (const std::exception& e)
+    {
+        raised = e.what();
+    }
+    catch (...)
+    {
+        raised = "an exception of an unknown kind";
+    }
+    throw ModuleLoadError(LoadFailure(m_host.part<UnreadableResources>().problems, raised));
+}
 
 css::uno::XInterface* LoadedModule::callEntry() const { return m_entry(); }
 

@@ -1,7 +1,6 @@
 #include "host/resources.h"
 
 #include <cmath>
-#include <iostream>
 
 #include <com/sun/star/lang/XTypeProvider.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
@@ -120,8 +119,9 @@ void Install(Host& host)
                         auto file = platform::ResourceFile::open(path, &error);
                         if (!file)
                         {
-                            // A host takes a library without resources as an empty bundle.
-                            std::cerr << "orvik-host: no resources in " << path << ": " << error << "\n";
+                            // A host takes a library without resources as an empty
+                            // bundle; the error names the file first.
+                            h.part<UnreadableResources>().problems.push_back("no resources in " + error);
                             file = platform::ResourceFile::fromRes({});
                         }
                         return static_cast<cppu::OWeakObject*>(

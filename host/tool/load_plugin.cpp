@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include <com/sun/star/uno/Exception.hpp>
+#include "host/resources.h"
 
 namespace tool {
 
@@ -12,16 +12,15 @@ std::unique_ptr<host::LoadedModule> LoadPlugin(host::Host& host)
     {
         auto module = std::make_unique<host::LoadedModule>(host, host::PluginModulePath(host));
         module->load();
+        // The module runs without them: their strings fall back to CHS.
+        for (const std::string& problem : host.part<host::UnreadableResources>().problems)
+            std::cerr << "orvik-host: warning: " << problem << "\n";
         return module;
     }
     catch (const host::ModuleLoadError& e)
     {
+        // The host's own exception: it outlives the module's file.
         std::cerr << "orvik-host: " << e.what() << "\n";
-    }
-    catch (const css::uno::Exception& e)
-    {
-        std::cerr << "orvik-host: the module failed to load: "
-                  << rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr() << "\n";
     }
     return nullptr;
 }

@@ -9,7 +9,9 @@
 namespace tool {
 
 // The loaded module, or null (with one line on standard error) when the
-// file could not be opened or its load raised.
+// file could not be opened or its load failed. A library whose resources
+// could not be read is named in that line, or, when the load succeeds
+// without it, in a warning line of its own.
 std::unique_ptr<host::LoadedModule> LoadPlugin(host::Host& host);
 
 } // namespace tool

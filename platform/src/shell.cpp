@@ -97,27 +97,48 @@ int SpawnDetached(const std::string& program, const std::string& url) {
     Descriptor reader(ends[0]);
     Descriptor writer(ends[1]);
 
+    // No handler of the caller's runs in a child: signals wait until the
+    // child has set every one back to its default.
+    sigset_t all;
+    sigset_t callers;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &callers);
     const pid_t child = fork();
-    if (child < 0) return errno;
+    if (child < 0) {
+        const int error = errno;
+        pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+        return error;
+    }
     if (child == 0) {
         setsid();
         const pid_t grandchild = fork();
         if (grandchild < 0) Report(writer.get(), errno);
         if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
         int report = writer.get();
-        // Kept clear of stdin, which /dev/null takes below.
+        // Kept clear of the standard descriptors, which /dev/null takes below.
         if (report <= STDERR_FILENO) report = fcntl(report, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        // The browser starts as from a fresh shell: what the caller ignores
+        // or blocks is not passed on.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int number = 1; number < NSIG; ++number) sigaction(number, &byDefault, nullptr);
+        // The browser keeps nothing of the caller's output open: a caller
+        // read through a pipe would otherwise wait for the browser to end.
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+            dup2(null, STDERR_FILENO) < 0) {
+            Report(report, errno);
+            _exit(127);
+        }
+        CloseAllButStdioAnd(report);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        const int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, STDIN_FILENO);
-        CloseAllButStdioAnd(report);
         execve(argv[0], argv, environ);
         Report(report, errno);
         _exit(127);
     }
+    pthread_sigmask(SIG_SETMASK, &callers, nullptr);
     writer.reset();
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

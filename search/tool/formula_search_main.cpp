@@ -3,6 +3,11 @@
 //   formula-search IMAGE.png [--service-url URL] [--ca-file FILE]
 //   formula-search --help
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,11 +24,14 @@ namespace {
 const char kUsage[] =
     "usage: formula-search IMAGE.png [--service-url URL] [--ca-file FILE]\n"
     "Runs one search for the image against the formula service and prints the\n"
-    "result, the search page handed to the browser and the error text.\n";
+    "result, the search page handed to the browser and the error text.\n"
+    "Exit codes: 0 a formula was found, 1 the search failed, 2 a bad command line\n"
+    "or an image that is not a PNG.\n";
 
-int Usage()
+// A command line that can never search: one line that names what is wrong.
+int BadUsage(const std::string& what)
 {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "formula-search: %s (see formula-search --help)\n", what.c_str());
     return 2;
 }
 
@@ -43,34 +51,118 @@ std::string ToUtf8(const rtl::OUString& strText)
     return rtl::OUStringToOString(strText, RTL_TEXTENCODING_UTF8).getStr();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The image as the user named it, and as the module takes it.
+struct Image
 {
-    std::optional<std::u16string> imagePath;
-    platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
+    std::string name;
+    std::u16string path;
+};
+
+// Reads the command line into image and settings. An exit code when there
+// is nothing to search: 0 after the usage, 2 after a line that says what
+// is wrong.
+std::optional<int> ParseArguments(int argc, char** argv, Image& image, platform::FormulaSearchSettings& settings)
+{
+    const char* pszImage = nullptr;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
         {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "--service-url") == 0 && i + 1 < argc)
-            settings.serviceBaseUrl = argv[++i];
-        else if (std::strcmp(argv[i], "--ca-file") == 0 && i + 1 < argc)
-            settings.caFile = argv[++i];
-        else if (argv[i][0] != '-' && !imagePath)
+        if (arg == "--service-url" || arg == "--ca-file")
         {
-            imagePath = FromUtf8(argv[i]);
-            if (!imagePath)
-                return Usage();
+            if (i + 1 == argc)
+                return BadUsage(arg + " needs a value");
+            (arg == "--service-url" ? settings.serviceBaseUrl : settings.caFile) = argv[++i];
         }
+        else if (!arg.empty() && arg[0] == '-')
+            return BadUsage("unknown option " + arg);
+        else if (pszImage != nullptr)
+            return BadUsage("one image only, not also " + arg);
         else
-            return Usage();
+            pszImage = argv[i];
     }
-    if (!imagePath || imagePath->empty())
-        return Usage();
+    if (pszImage == nullptr)
+        return BadUsage("no image given");
+    const std::optional<std::u16string> path = FromUtf8(pszImage);
+    if (!path)
+        return BadUsage(std::string("the image's name is not UTF-8: ") + pszImage);
+    if (path->empty())
+        return BadUsage("the image's name is empty");
+    image = Image{pszImage, *path};
+    return std::nullopt;
+}
+
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+enum class ImageCheck
+{
+    Png,
+    Unreadable, // why says why
+    NotPng,
+};
+
+// Looks at the image's first bytes. Never blocks: a FIFO is no image.
+ImageCheck CheckImage(const char* pszPath, std::string& why)
+{
+    const int fd = open(pszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        why = std::strerror(errno);
+        return ImageCheck::Unreadable;
+    }
+    struct stat info;
+    unsigned char head[sizeof kPngSignature] = {};
+    ssize_t got = -1;
+    if (fstat(fd, &info) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        why = std::strerror(EISDIR);
+    else if (!S_ISREG(info.st_mode))
+        why = "not a regular file";
+    else
+    {
+        while ((got = read(fd, head, sizeof head)) < 0 && errno == EINTR)
+        {
+        }
+        if (got < 0)
+            why = std::strerror(errno);
+    }
+    close(fd);
+    if (!why.empty())
+        return ImageCheck::Unreadable;
+    // A short read of a regular file is its end: the signature is whole or
+    // the file is shorter than it.
+    return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kPngSignature, sizeof head) == 0
+               ? ImageCheck::Png
+               : ImageCheck::NotPng;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Image image;
+    platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
+    if (const std::optional<int> exitCode = ParseArguments(argc, argv, image, settings))
+        return *exitCode;
+    // An image that cannot be read is the search's to report, in its own
+    // words, with the file named here; a file that is no PNG is refused.
+    std::string why;
+    switch (CheckImage(image.name.c_str(), why))
+    {
+    case ImageCheck::Png:
+        break;
+    case ImageCheck::Unreadable:
+        std::fprintf(stderr, "formula-search: cannot read the image %s: %s\n", image.name.c_str(), why.c_str());
+        break;
+    case ImageCheck::NotPng:
+        std::fprintf(stderr, "formula-search: %s is not a PNG image\n", image.name.c_str());
+        return 2;
+    }
     platform::SetFormulaSearchSettings(settings);
 
     std::optional<std::u16string> browserUrl;
@@ -80,7 +172,7 @@ int main(int argc, char** argv)
     });
 
     CQuilletSearch search;
-    const int nResult = search.Search(imagePath->c_str());
+    const int nResult = search.Search(image.path.c_str());
 
     std::fflush(stdout);
     std::printf("result: %d\n", nResult);

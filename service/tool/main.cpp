@@ -1,12 +1,12 @@
 // formula-service: the stand-in formula image-search service on its own.
 //   formula-service [--port N] [--ca-out FILE] [--latex TEXT]
+//   formula-service --help
 // Prints "listening: <base URL>" and serves until interrupted.
 
 #include <signal.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -15,9 +15,24 @@
 
 namespace {
 
-int Usage()
+std::string Usage()
 {
-    std::cerr << "usage: formula-service [--port N] [--ca-out FILE] [--latex TEXT]\n";
+    return "usage: formula-service [--port N] [--ca-out FILE] [--latex TEXT]\n"
+           "Serves formula searches over HTTPS on 127.0.0.1 until interrupted, with a\n"
+           "certificate made when it starts, and prints \"listening: URL\" and\n"
+           "\"authority: FILE\" once it serves. Every image search is answered with\n"
+           "the same formula.\n"
+           "  --port N       the port (default " +
+           std::to_string(ORVIK_FORMULA_SERVICE_PORT) +
+           "; 0 for any free port)\n"
+           "  --ca-out FILE  writes the certificate of the authority to trust to FILE\n"
+           "  --latex TEXT   the formula to answer with, in LaTeX (default x^2)\n";
+}
+
+// A command line the service cannot start with: one line naming what is wrong.
+int BadUsage(const std::string& what)
+{
+    std::cerr << "formula-service: " << what << " (see formula-service --help)\n";
     return 2;
 }
 
@@ -39,21 +54,30 @@ int main(int argc, char** argv)
     std::string caOut;
     for (int i = 1; i < argc; ++i)
     {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--port") == 0 && hasValue)
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << Usage();
+            return 0;
+        }
+        if (arg != "--port" && arg != "--ca-out" && arg != "--latex")
+            return BadUsage("unknown argument " + arg);
+        if (i + 1 == argc)
+            return BadUsage(arg + " needs a value");
+        const char* value = argv[++i];
+        if (arg == "--port")
         {
             char* end = nullptr;
-            const long port = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535)
-                return Usage();
+            errno = 0;
+            const long port = std::strtol(value, &end, 10);
+            if (*value == '\0' || *end != '\0' || errno != 0 || port < 0 || port > 65535)
+                return BadUsage(std::string("--port takes a number from 0 to 65535, not \"") + value + "\"");
             options.port = static_cast<int>(port);
         }
-        else if (std::strcmp(argv[i], "--ca-out") == 0 && hasValue)
-            caOut = argv[++i];
-        else if (std::strcmp(argv[i], "--latex") == 0 && hasValue)
-            options.answer = service::Answer::Latex(argv[++i]);
+        else if (arg == "--ca-out")
+            caOut = value;
         else
-            return Usage();
+            options.answer = service::Answer::Latex(value);
     }
 
     // Interrupts are taken by sigwait below, in no other thread.

@@ -171,11 +171,45 @@ done
 [ ! -e "$work/made.png" ] || fail "the unwritten output stayed"
 [ "$(cat "$work/kept.png")" = mine ] || fail "a file that was there was changed"
 
-# A host without the module file: exit 1.
-mkdir -p "$work/bare"
-cp "$bin/orvik-host" "$work/bare/"
-out="$("$work/bare/orvik-host" --document "$bin/samples/formulas.pdf" 2>"$work/stderr")"; code=$?
-[ $code = 1 ] || fail "a host without Plugins/ exited $code"
+# A host whose module cannot load: exit 1 with one line on standard error
+# that names the file at fault, no crash, nothing left in TMPDIR.
+# A fresh copy of the host and its Plugins/ in $work/broken.
+copy_host() {
+  rm -rf "$work/broken"
+  mkdir -p "$work/broken/Plugins"
+  cp "$bin/orvik-host" "$work/broken/"
+  cp "$bin"/Plugins/* "$work/broken/Plugins/"
+}
+mkdir -p "$work/load tmp"
+while IFS='|' read -r name arrange file; do
+  copy_host
+  (cd "$work/broken/Plugins" && eval "$arrange")
+  for command in info run; do
+    args=()
+    [ $command = info ] || args=(--document "$bin/samples/formulas.pdf")
+    out="$(TMPDIR="$work/load tmp" "$work/broken/orvik-host" $command "${args[@]}" 2>"$work/stderr")"; code=$?
+    err="$(cat "$work/stderr")"
+    [ $code = 1 ] || fail "$command with $name exited $code: $err"
+    [ "$(wc -l <<<"$err")" = 1 ] && grep -q "^orvik-host: .*/broken/Plugins/$file: [a-z]" <<<"$err" \
+      || fail "$command with $name printed on stderr: $err"
+    [ -z "$out" ] || fail "$command with $name printed: $out"
+    [ -z "$(ls -A "$work/load tmp")" ] || fail "$command with $name left: $(ls -A "$work/load tmp")"
+  done
+done <<'CASES'
+no module file|rm Tarvenix.api|Tarvenix.api
+no CHS library|rm TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
+a CHS library cut to 100 bytes|truncate -s 100 TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
+CASES
+
+# Another language library damaged: the module loads, its texts fall back
+# to CHS, and one line warns of the library.
+copy_host
+truncate -s 100 "$work/broken/Plugins/MargrelRes_JPN.dll"
+out="$("$work/broken/orvik-host" info --edition "Orvik Reader ML" --culture JPN 2>"$work/stderr")"; code=$?
+err="$(cat "$work/stderr")"
+[ $code = 0 ] && grep -qx 'string 109: 工具' <<<"$out" || fail "info with a cut JPN library: $code $out $err"
+[ "$(wc -l <<<"$err")" = 1 ] && grep -q '^orvik-host: warning: .*/broken/Plugins/MargrelRes_JPN.dll: ' <<<"$err" \
+  || fail "info with a cut JPN library printed on stderr: $err"
 
 # A host whose ENU texts the plug-in lacks: its string 109 falls back to
 # CHS, the host's menu is "Tools", and the entry is missing: exit 3.

@@ -3,6 +3,8 @@
 // module object's life.
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <cppuhelper/weakref.hxx>
@@ -141,6 +143,41 @@ TEST(ModuleFile, FileThatIsNoModuleIsReported)
     host::Host host(host::HostOptions{});
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\TarvenixRes_CHS.dll")), host::ModuleLoadError);
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\Missing.api")), host::ModuleLoadError);
+}
+
+// A host whose CHS library is missing or cut short: the load fails naming
+// the library, and the failure is still whole after the file has closed.
+TEST(ModuleFile, LoadWithoutAReadableChsLibraryFailsNamingIt)
+{
+    host::Host source(host::HostOptions{});
+    for (const bool cut : {false, true})
+    {
+        SCOPED_TRACE(cut ? "cut to 100 bytes" : "missing");
+        ModuleFileCopy file(source);
+        const std::string chs = file.folder() + "/Plugins/TarvenixRes_CHS.dll";
+        if (cut)
+        {
+            std::filesystem::copy_file(source.resolvePath("Plugins\\TarvenixRes_CHS.dll"), chs);
+            std::filesystem::resize_file(chs, 100);
+        }
+        host::HostOptions options;
+        options.folder = file.folder();
+        host::Host host(options);
+
+        std::string what;
+        try
+        {
+            host::LoadedModule module(host, file.path());
+            module.load();
+        }
+        catch (const host::ModuleLoadError& e)
+        {
+            what = e.what();
+        }
+        const std::string expected = "the module failed to load: no resources in " + chs + ": ";
+        EXPECT_EQ(0u, what.rfind(expected, 0)) << what;
+        EXPECT_GT(what.size(), expected.size()) << what;
+    }
 }
 
 TEST(ModuleFile, KeepsToItsOwnEntryWhenTheGlobalScopeDefinesTheNameFirst)

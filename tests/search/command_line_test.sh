@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# formula-search against formula-service, both run as programs.
+# formula-search against formula-service, both run as programs, and the
+# command lines of the service and the benchmarks.
 #   command_line_test.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -46,17 +47,63 @@ out="$("$bin/formula-search" "$image" --service-url "$url" 2>/dev/null)"; code=$
 [ "$out" = "result: -1
 error: imageSearch Fail,curl_easy_perform() fail:SSL peer certificate or SSH remote key was not OK" ] || fail "got: $out"
 
-out="$("$bin/formula-search" "$work/missing.png" --service-url "$url" --ca-file "$work/ca.pem")"; code=$?
-[ $code = 1 ] || fail "a missing image exited $code"
-[ "$out" = "result: -1
-error: 读本地文件错误" ] || fail "got: $out"
+# Runs a program; $out, $err and $code hold what came of it.
+run() {
+  out="$("$@" 2>"$work/stderr")"
+  code=$?
+  err="$(cat "$work/stderr")"
+}
+# One line on standard error that has the text given.
+one_line_with() { [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "$1" <<<"$err"; }
 
-"$bin/formula-search" --service-url "$url" > /dev/null 2>&1; code=$?
-[ $code = 2 ] || fail "no image exited $code"
-"$bin/formula-search" "$image" --bogus > /dev/null 2>&1; code=$?
-[ $code = 2 ] || fail "a bad option exited $code"
-for help in --help -h; do
-  out="$("$bin/formula-search" "$help" 2>/dev/null)"; code=$?
-  [ $code = 0 ] && grep -q '^usage: formula-search ' <<<"$out" || fail "$help exited $code: $out"
+# An image that cannot be read: the module's own lines, and one line on
+# standard error that names the file.
+mkdir "$work/a folder.png"
+for missing in "$work/missing.png" "$work/a folder.png"; do
+  run "$bin/formula-search" "$missing" --service-url "$url" --ca-file "$work/ca.pem"
+  [ $code = 1 ] || fail "$missing exited $code"
+  [ "$out" = "result: -1
+error: 读本地文件错误" ] || fail "$missing printed: $out"
+  one_line_with "cannot read the image $missing: " || fail "$missing printed on stderr: $err"
 done
+
+# A file that is no PNG is refused before anything is sent.
+printf '\x89PNG\r\n' > "$work/short.png"
+: > "$work/empty.png"
+echo 'no image' > "$work/text.png"
+for file in short empty text; do
+  run "$bin/formula-search" "$work/$file.png" --service-url "$url" --ca-file "$work/ca.pem"
+  [ $code = 2 ] && [ -z "$out" ] && one_line_with "$work/$file.png is not a PNG image" \
+    || fail "$file.png exited $code: $out $err"
+done
+
+# A bad command line: exit 2 and one line that names what is wrong.
+while IFS='|' read -r named args; do
+  eval "run \"\$bin/formula-search\" $args"
+  [ $code = 2 ] && [ -z "$out" ] && one_line_with "$named" || fail "formula-search $args: $code $out $err"
+done <<'CASES'
+--bogus|"$image" --bogus
+--service-url|"$image" --service-url
+--ca-file|"$image" --ca-file
+second.png|"$image" second.png
+no image|--service-url "$url"
+CASES
+for help in --help -h; do
+  run "$bin/formula-search" "$help"
+  [ $code = 0 ] && grep -q '^usage: formula-search ' <<<"$out" && [ -z "$err" ] || fail "$help exited $code: $out"
+done
+
+# The service and the benchmarks: their usage on standard output, and a
+# bad argument named. --help starts no service and no benchmark.
+for program in formula-service tarvenix-bench; do
+  run timeout 10 "$bin/$program" --help
+  [ $code = 0 ] && [ -z "$err" ] && grep -q "^usage: $program " <<<"$out" || fail "$program --help: $code $out $err"
+  ! grep -Eq '^(listening|road|mouse move)' <<<"$out" || fail "$program --help ran: $out"
+  run timeout 10 "$bin/$program" --bogus
+  [ $code = 2 ] && [ -z "$out" ] && one_line_with "--bogus" || fail "$program --bogus: $code $out $err"
+done
+run timeout 10 "$bin/formula-service" --port 70000
+[ $code = 2 ] && one_line_with '"70000"' || fail "formula-service --port 70000: $code $out $err"
+run timeout 10 "$bin/tarvenix-bench" --rounds
+[ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
 echo "formula-search against formula-service: all cases passed"

@@ -2,13 +2,18 @@
 // default to xdg-open with the URL as one argument, in a process that is
 // not ours to wait for.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -79,8 +84,9 @@ TEST(ShellExecute, SettingAHandlerGivesBackThePreviousOne)
 }
 
 // The default handler, with a stand-in xdg-open first on the PATH that
-// waits until the test lets it go on, then writes down its arguments, its
-// parent and its session.
+// writes to its standard output and error, waits until the test lets it go
+// on, then writes down its arguments, its parent, its session and its
+// blocked and ignored signals.
 class DefaultBrowser : public ::testing::Test
 {
 protected:
@@ -91,10 +97,13 @@ protected:
         const std::string script = m_bin.path() + "/xdg-open";
         WriteFile(script, R"(#!/bin/sh
 dir="${0%/*}"
+echo 'the browser says hello'
+echo 'the browser complains' >&2
 i=0
 while [ ! -e "$dir/go" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
 if [ -e "$dir/go" ]; then
-  { echo "$#"; printf '%s\n' "$1"; cut -d' ' -f4,6 /proc/$$/stat; } > "$dir/record.part"
+  { echo "$#"; printf '%s\n' "$1"; cut -d' ' -f4,6 /proc/$$/stat; grep -E '^Sig(Blk|Ign):' /proc/$$/status; } \
+    > "$dir/record.part"
 else
   echo 'never let go' > "$dir/record.part"
 fi
@@ -132,7 +141,7 @@ TEST_F(DefaultBrowser, OpensTheUrlAsOneArgumentInADetachedProcessWithoutWaitingF
     EXPECT_TRUE(Started(ShellExecuteW(nullptr, u"open", u"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED)));
 
     const auto lines = record();
-    ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines[0]);
+    ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(lines[0], "1");
     EXPECT_EQ(lines[1], U8(std::u16string(url)));
     std::istringstream stat(lines[2]);
@@ -140,6 +149,60 @@ TEST_F(DefaultBrowser, OpensTheUrlAsOneArgumentInADetachedProcessWithoutWaitingF
     stat >> parent >> session;
     EXPECT_NE(parent, getpid());
     EXPECT_NE(session, getsid(0));
+}
+
+// As `orvik-host run --open | cat`: the reader of the caller's output
+// sees its end once the call has returned, though the browser lives on;
+// and the browser gets none of the caller's blocked or ignored signals.
+TEST_F(DefaultBrowser, KeepsNoneOfTheCallersOutputAndSignals)
+{
+    int ends[2];
+    ASSERT_EQ(0, pipe2(ends, O_CLOEXEC));
+    sigset_t usr1;
+    sigset_t callersMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    struct sigaction ignore {};
+    struct sigaction callersUsr2 {};
+    ignore.sa_handler = SIG_IGN;
+    std::cout.flush();
+    std::fflush(nullptr);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedErr = dup(STDERR_FILENO);
+
+    pthread_sigmask(SIG_BLOCK, &usr1, &callersMask);
+    sigaction(SIGUSR2, &ignore, &callersUsr2);
+    dup2(ends[1], STDOUT_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    const HINSTANCE result = ShellExecuteW(nullptr, u"open", u"iexplore.exe", u"https://h/p", nullptr, 3);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    sigaction(SIGUSR2, &callersUsr2, nullptr);
+    pthread_sigmask(SIG_SETMASK, &callersMask, nullptr);
+    close(savedOut);
+    close(savedErr);
+    close(ends[1]);
+    EXPECT_TRUE(Started(result));
+
+    // The end of the pipe, or the first thing the browser wrote to it.
+    std::string written;
+    bool ended = false;
+    pollfd reader{ends[0], POLLIN, 0};
+    if (poll(&reader, 1, 10000) == 1)
+    {
+        char buffer[256];
+        const ssize_t got = read(ends[0], buffer, sizeof buffer);
+        ended = got == 0;
+        if (got > 0)
+            written.assign(buffer, static_cast<std::size_t>(got));
+    }
+    close(ends[0]);
+    EXPECT_TRUE(ended) << written;
+
+    const auto lines = record();
+    ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(lines[3], "SigBlk:\t0000000000000000");
+    EXPECT_EQ(lines[4], "SigIgn:\t0000000000000000");
 }
 
 TEST_F(DefaultBrowser, OtherVerbsAndFilesAreNotOpened)

@@ -24,6 +24,8 @@ public:
     ModuleFileCopy& operator=(const ModuleFileCopy&) = delete;
 
     const std::string& path() const { return m_path; }
+    // The folder that holds Plugins/, for a host of its own.
+    const std::string& folder() const { return m_folder; }
 
 private:
     std::string m_folder;

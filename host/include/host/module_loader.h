@@ -30,7 +30,11 @@ public:
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
 
-    // XPlugin::load with the host's context; UNO exceptions pass on.
+    // XPlugin::load with the host's context. A failure throws
+    // ModuleLoadError, whose text says what went wrong, the libraries whose
+    // resources could not be read first. What the module raised has ended
+    // by then: its type and the objects it holds live in the file, which
+    // this object closes.
     void load();
 
     Reference<Orvik::Korvanta::Com::System::XPlugin> plugin() const { return m_xPlugin; }

@@ -4,6 +4,7 @@
 // up in the language of the culture asked for, falling back to CHS.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <cppuhelper/implbase1.hxx>
@@ -63,6 +64,17 @@ public:
 
 private:
     ResourceFiles m_files;
+};
+
+// Libraries the ResourceBundle service could not read. It makes an empty
+// bundle of each, as a host takes a library without resources, and notes
+// here what went wrong ("no resources in PATH: why"), for the program to
+// report: a plug-in whose start-up then misses a resource cannot say
+// which library it was.
+struct UnreadableResources
+{
+    explicit UnreadableResources(Host&) {}
+    std::vector<std::string> problems;
 };
 
 // The text of string nId in a culture, as the bundle's string resources

@@ -57,7 +57,8 @@ class ResourceFile
 public:
     // Reads the `.rsrc` section of the file at `path` (UTF-8). Nothing for
     // a file that cannot be read, is no ELF file, has no such section, or
-    // whose section is truncated or garbled; `error` then says why.
+    // whose section is truncated or garbled; `error` then says why, after
+    // the path and a colon ("PATH: cannot open file").
     static std::optional<ResourceFile> open(const std::string& path, std::string* error = nullptr);
 
     // The same from the bytes of a .res file.

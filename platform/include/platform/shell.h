@@ -2,10 +2,11 @@
 // The Windows shell's ShellExecuteW. On this machine the one action it
 // knows is the browser: the verb "open" (or none) on "iexplore.exe" opens
 // the parameters, a URL, in the default browser through `xdg-open URL`,
-// with the URL as one argument and no shell, detached from the caller and
-// never waited on; whether xdg-open itself started is known at once. A
-// test or a host replaces this with a handler of its own, for example one
-// that records the calls.
+// with the URL as one argument and no shell, detached from the caller (a
+// session of its own, standard input, output and error on /dev/null,
+// every signal unblocked and at its default) and never waited on; whether
+// xdg-open itself started is known at once. A test or a host replaces
+// this with a handler of its own, for example one that records the calls.
 
 #include <functional>
 #include <string>
