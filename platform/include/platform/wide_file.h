@@ -42,7 +42,6 @@ public:
     PreparedPath() = default;
     explicit PreparedPath(LPCWSTR path);
 
-    bool empty() const noexcept { return bytes_.empty(); }
     // As DeleteFileW and RemoveDirectoryW; false when it names nothing.
     bool deleteFile() const noexcept;
     bool removeDirectory() const noexcept;
