@@ -95,6 +95,20 @@ std::u16string ToUtf16(const wchar_t* pszText)
 // The name of each private folder starts with this.
 constexpr char16_t kPrivateFolderPrefix[] = u"Tarvenix-";
 
+// The folder that MakeTempFilePath made for a path; empty for a path whose
+// folder is none of ours.
+OUString PrivateFolderOf(const OUString& strPath)
+{
+    const sal_Int32 nSlash = strPath.lastIndexOf('/');
+    if (nSlash <= 0)
+        return OUString();
+    const OUString strFolder = strPath.copy(0, nSlash);
+    const OUString strFolderName = strFolder.copy(strFolder.lastIndexOf('/') + 1);
+    if (!strFolderName.startsWith(OUString(reinterpret_cast<const sal_Unicode*>(kPrivateFolderPrefix))))
+        return OUString();
+    return strFolder;
+}
+
 } // namespace
 
 sal_uInt32 ShowMessageBox(const OUString& strText, sal_uInt32 nButtons, sal_uInt32 nIcon)
@@ -216,15 +230,19 @@ void DeleteTempFile(const OUString& strPath)
 
 void RemoveTempFolder(const OUString& strPath)
 {
-    const sal_Int32 nSlash = strPath.lastIndexOf('/');
-    if (nSlash <= 0)
+    const OUString strFolder = PrivateFolderOf(strPath);
+    if (!strFolder.isEmpty())
+        RemoveDirectoryW(AsWide(strFolder));
+}
+
+TempFileHolder::TempFileHolder(const OUString& strPath)
+{
+    if (strPath.isEmpty())
         return;
-    const OUString strFolder = strPath.copy(0, nSlash);
-    const OUString strFolderName = strFolder.copy(strFolder.lastIndexOf('/') + 1);
-    // Only a folder that MakeTempFilePath made.
-    if (!strFolderName.startsWith(OUString(reinterpret_cast<const sal_Unicode*>(kPrivateFolderPrefix))))
-        return;
-    RemoveDirectoryW(AsWide(strFolder));
+    m_file = platform::PreparedPath(AsWide(strPath));
+    const OUString strFolder = PrivateFolderOf(strPath);
+    if (!strFolder.isEmpty())
+        m_folder = platform::PreparedPath(AsWide(strFolder));
 }
 
 OUString SystemPathToFileUrl(const OUString& strPath)

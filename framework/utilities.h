@@ -7,6 +7,7 @@
 #include <rtl/ustring.hxx>
 #include <sal/types.h>
 
+#include <platform/wide_file.h>
 #include <platform/win_types.h>
 
 // Win32 MessageBox flags that the plug-in passes.
@@ -58,26 +59,35 @@ void RemoveTempFolder(const rtl::OUString& strPath);
 
 // A path that MakeTempFilePath made, deleted with its folder when the
 // holder goes, on every way out of its scope (an exception's included),
-// unless it was released first.
+// unless it was released first. Making the holder prepares all that the
+// deletion needs (and may throw std::bad_alloc); the deletion itself
+// neither allocates nor throws, so it is safe while memory has run out.
 class TempFileHolder
 {
 public:
-    explicit TempFileHolder(const rtl::OUString& strPath) : m_strPath(strPath) {}
+    explicit TempFileHolder(const rtl::OUString& strPath);
     ~TempFileHolder() { remove(); }
     TempFileHolder(const TempFileHolder&) = delete;
     TempFileHolder& operator=(const TempFileHolder&) = delete;
 
     // Deletes the file and its folder now.
-    void remove()
+    void remove() noexcept
     {
-        DeleteTempFile(m_strPath);
-        m_strPath.clear();
+        m_file.deleteFile();
+        m_folder.removeDirectory();
+        release();
     }
     // The holder no longer deletes anything.
-    void release() { m_strPath.clear(); }
+    void release() noexcept
+    {
+        m_file.clear();
+        m_folder.clear();
+    }
 
 private:
-    rtl::OUString m_strPath;
+    platform::PreparedPath m_file;
+    // Only a folder that MakeTempFilePath made; else nothing.
+    platform::PreparedPath m_folder;
 };
 
 // The file URL of a system path; empty when it cannot be converted.

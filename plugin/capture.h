@@ -12,9 +12,10 @@
 
 // Renders the block region (page units, not negative) of the page at the
 // screen's resolution, turned by rotation as the view shows it, onto white
-// into a new PNG file, and sets path to its system path. Leaves path
-// unchanged when no temporary name or no active document is to be had;
-// path may name no file when the host wrote none.
+// into a new PNG file, and sets path to its system path only when the
+// host's save reports the file written. Without a temporary name, without
+// an active document, or when the save fails, path keeps its value and
+// nothing is left in the temporary folder.
 void RenderRegionToPngFile(const css::uno::Reference<Orvik::Korvanta::Com::Document::XDocPage>& page,
                            const Orvik::Korvanta::Com::System::Geometry::Rect& region, double rotation,
                            rtl::OUString& path);

@@ -3,7 +3,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include <com/sun/star/uno/Sequence.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -116,11 +115,14 @@ void CopyRegionToClipboard(const Rect& region, const Reference<Presentation::XVi
         return;
     const Reference<css::uno::XComponentContext> xContext = GetModule()->getComponentContext();
     const Reference<System::XSystemInformation> xSystem = System::SystemInformation::get(xContext);
-    std::optional<sal_Int32> w = PixelCount(xSystem->getPrimaryScreenPixelsPerInchX() * (region.Width / kUnitsPerInch));
-    std::optional<sal_Int32> h =
-        PixelCount(xSystem->getPrimaryScreenPixelsPerInchY() * (region.Height / kUnitsPerInch));
-    if (IsSidewaysRotation(rotation))
-        std::swap(w, h);
+    // At a quarter turn the region's height lies across the bitmap; each
+    // side takes the resolution of the screen axis it lies along.
+    const bool bSideways = IsSidewaysRotation(rotation);
+    const double fAcross = bSideways ? region.Height : region.Width;
+    const double fDown = bSideways ? region.Width : region.Height;
+    const std::optional<sal_Int32> w =
+        PixelCount(xSystem->getPrimaryScreenPixelsPerInchX() * (fAcross / kUnitsPerInch));
+    const std::optional<sal_Int32> h = PixelCount(xSystem->getPrimaryScreenPixelsPerInchY() * (fDown / kUnitsPerInch));
     // The bitmap is one pixel narrower and lower than the computed size;
     // GDI makes none with a side of 0 or less.
     if (!w || !h || *w <= 1 || *h <= 1)

@@ -1,5 +1,3 @@
-#include <utility>
-
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <Orvik/Korvanta/Com/Document/DocPageRegion.hpp>
@@ -121,15 +119,16 @@ void RenderRegionToPngFile(const Reference<Document::XDocPage>& page, const Rect
     Reference<System::XSystemInformation> xSystem = System::SystemInformation::get(xContext);
     const double ppiX = xSystem->getPrimaryScreenPixelsPerInchX();
     const double ppiY = xSystem->getPrimaryScreenPixelsPerInchY();
-    // Page units are 1/96 inch at scale 1; adding 0.5 before the
-    // truncation rounds halves up.
-    sal_Int32 nWidth = static_cast<sal_Int32>(region.Width * fPageScale / kUnitsPerInch * ppiX + 0.5);
-    sal_Int32 nHeight = static_cast<sal_Int32>(region.Height * fPageScale / kUnitsPerInch * ppiY + 0.5);
-    // The host renders the region turned as the view shows the page; a
-    // surface of the unturned size would cut it at a quarter turn. The
-    // resolution stays the screen's.
-    if (IsSidewaysRotation(rotation))
-        std::swap(nWidth, nHeight);
+    // The host renders the region turned as the view shows the page: at a
+    // quarter turn the region's height lies across the picture, and each
+    // side takes the resolution of the screen axis it lies along. Page
+    // units are 1/96 inch at scale 1; adding 0.5 before the truncation
+    // rounds halves up.
+    const bool bSideways = IsSidewaysRotation(rotation);
+    const double fAcross = bSideways ? region.Height : region.Width;
+    const double fDown = bSideways ? region.Width : region.Height;
+    const sal_Int32 nWidth = static_cast<sal_Int32>(fAcross * fPageScale / kUnitsPerInch * ppiX + 0.5);
+    const sal_Int32 nHeight = static_cast<sal_Int32>(fDown * fPageScale / kUnitsPerInch * ppiY + 0.5);
 
     Reference<System::Drawing::XBitmapSurface> xSurface = System::CreateHostService<System::Drawing::BitmapSurface>(
         xContext, System::Drawing::PixelFormat_ARGB32, nWidth, nHeight, ppiX, ppiY);

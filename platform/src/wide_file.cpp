@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/utf8.h"
 
@@ -14,6 +15,18 @@ namespace platform {
 std::optional<std::string> FileSystemPath(LPCWSTR path) {
     if (path == nullptr) return std::nullopt;
     return toUtf8(path);
+}
+
+PreparedPath::PreparedPath(LPCWSTR path) {
+    if (auto bytes = FileSystemPath(path)) bytes_ = std::move(*bytes);
+}
+
+bool PreparedPath::deleteFile() const noexcept {
+    return !bytes_.empty() && unlink(bytes_.c_str()) == 0;
+}
+
+bool PreparedPath::removeDirectory() const noexcept {
+    return !bytes_.empty() && rmdir(bytes_.c_str()) == 0;
 }
 
 std::optional<std::u16string> MakePrivateFolder(LPCWSTR parent, LPCWSTR prefix) {
@@ -102,11 +115,9 @@ errno_t _wfopen_s(FILE** file, LPCWSTR path, LPCWSTR mode) {
 }
 
 BOOL DeleteFileW(LPCWSTR path) {
-    const auto bytes = platform::FileSystemPath(path);
-    return bytes && unlink(bytes->c_str()) == 0 ? TRUE : FALSE;
+    return platform::PreparedPath(path).deleteFile() ? TRUE : FALSE;
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
-    const auto bytes = platform::FileSystemPath(path);
-    return bytes && rmdir(bytes->c_str()) == 0 ? TRUE : FALSE;
+    return platform::PreparedPath(path).removeDirectory() ? TRUE : FALSE;
 }

@@ -68,6 +68,29 @@ TEST(ResourceFile, ReadsStringsByTheirSlotInABlock)
     EXPECT_EQ(file->string(1, 9), std::nullopt);
 }
 
+// The last string of a block against the block's end, to the unit.
+TEST(ResourceFile, AStringEndsAtTheLatestWithItsBlock)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t length;
+        std::optional<std::u16string> text;
+    } cases[] = {
+        {"ending exactly at the block's end", 2, u"xy"},
+        {"one unit too long", 3, std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> block;
+        put16(block, 1), put16(block, u'A');
+        put16(block, c.length), put16(block, u'x'), put16(block, u'y');
+        const auto file = ResourceFile::fromRes(ResBuilder().add(platform::RT_STRING, 2, 9, block).bytes());
+        ASSERT_TRUE(file) << c.what;
+        EXPECT_EQ(file->string(17, 9), c.text) << c.what;
+    }
+}
+
 TEST(ResourceFile, RefusesMalformedResourceData)
 {
     const std::vector<uint8_t> valid = ResBuilder().add(platform::RT_ICON, 1, 0, bytesOf("abcd")).bytes();

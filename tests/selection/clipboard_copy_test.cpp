@@ -10,6 +10,8 @@
 
 #include <com/sun/star/uno/DeploymentException.hpp>
 #include <cppuhelper/implbase1.hxx>
+
+#include <Orvik/DocViewer/XDocMultiFrame.hpp>
 #include <platform/gdi.h>
 
 #include "host/application.h"
@@ -141,6 +143,50 @@ TEST_F(ClipboardCopy, BitmapShowsThePageTurnedByTheRotation)
     EXPECT_EQ(kWhite, PixelAt(*bitmap, 137, 160));
     EXPECT_EQ(kWhite, PixelAt(*bitmap, 2, 2));
     EXPECT_EQ(kWhite, PixelAt(*bitmap, 372, 497));
+}
+
+// The main window as a document multi-frame without a window handle.
+class HandlelessMainWindow : public cppu::WeakImplHelper1<Orvik::DocViewer::XDocMultiFrame>
+{
+public:
+    Orvik::Korvanta::Com::System::UnderlyingHandle SAL_CALL getUnderlyingHandle() override
+    {
+        return Orvik::Korvanta::Com::System::UnderlyingHandle(
+            Orvik::Korvanta::Com::System::UnderlyingType_WIN32_HWND, 0);
+    }
+    Reference<host::ocs::XBubbleEvent> SAL_CALL getFrameActivated() override { return nullptr; }
+    Reference<host::win::XFrame> SAL_CALL getActiveFrame() override { return nullptr; }
+    Reference<host::tools::XMenuBar> SAL_CALL getMenuBar() override { return nullptr; }
+    Reference<host::ocs::XEvent> SAL_CALL getenterFullScreen() override { return nullptr; }
+    Reference<host::ocs::XEvent> SAL_CALL getquitFullScreen() override { return nullptr; }
+    Reference<host::tools::XToolBar> SAL_CALL addToolBar(const rtl::OUString&, host::tools::ToolBarLeftTag,
+                                                         host::tools::ToolBarStyle) override
+    {
+        return nullptr;
+    }
+    rtl::OUString SAL_CALL getCurrentUserTool() override { return rtl::OUString(); }
+    void SAL_CALL setCurrentUserTool(const rtl::OUString&) override {}
+    Reference<host::ocs::XEvent> SAL_CALL getCurrentUserToolChanged() override { return nullptr; }
+    Orvik::DocViewer::WindowMode SAL_CALL getFrameWindowMode() override { return Orvik::DocViewer::WindowMode(); }
+};
+
+// The clipboard opens for no window and then refuses the bitmap, which is
+// deleted rather than left to no one.
+TEST_F(ClipboardCopy, ABitmapTheClipboardRefusesIsDeleted)
+{
+    host().part<host::ApplicationState>().mainWindowOverride =
+        Reference<host::win::XTopWindow>(new HandlelessMainWindow);
+    const platform::GdiObjectCounts before = platform::LiveGdiObjects();
+    const std::size_t drawn = traces().size();
+
+    CopyRegionToClipboard(pageInCell(), cell(), 0.0);
+
+    EXPECT_EQ(drawn + 1, traces().size()); // drawn, then refused
+    EXPECT_FALSE(platform::ReadClipboardBitmap());
+    EXPECT_EQ(before.bitmaps, platform::LiveGdiObjects().bitmaps);
+    EXPECT_EQ(before.deviceContexts, platform::LiveGdiObjects().deviceContexts);
+    ASSERT_TRUE(OpenClipboard(window().windowHandle())) << "the clipboard was left open";
+    CloseClipboard();
 }
 
 // Whatever the copy does not hand to the clipboard is deleted, and the

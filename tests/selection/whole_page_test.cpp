@@ -1,7 +1,8 @@
 // The selection reaches the whole page, as a user makes it in a view that
 // scrolls and turns its pages: drags past the view's edges, a release off
-// the view, and at each page rotation the uploaded PNG and the clipboard
-// copy against what the view shows.
+// the view, and at each page rotation, with square and with oblong screen
+// pixels, the uploaded PNG and the clipboard copy against what the view
+// shows.
 
 #include <algorithm>
 #include <cstring>
@@ -52,6 +53,9 @@ host::DocumentSpec InkedPage()
     spec.pages = {page};
     return spec;
 }
+
+// The L's area in page units; a picture holds all of it or it was cut.
+constexpr double kInkArea = 60 * 20 + 20 * 40;
 
 // The dark pixels of a picture.
 struct Ink
@@ -112,21 +116,40 @@ Ink DecodePng(const std::string& png)
 
 // The pixels of `picture` whose kind (ink or not) `view` has nowhere within
 // one pixel of the same place, where the picture's origin lies at (x, y)
-// of the view.
-int InkMismatches(const Ink& picture, const Ink& view, int x, int y)
+// of the view and a pixel of the picture spans stepX by stepY pixels of
+// the view.
+int InkMismatches(const Ink& picture, const Ink& view, int x, int y, int stepX = 1, int stepY = 1)
 {
     int mismatches = 0;
     for (int py = 0; py < picture.height; ++py)
         for (int px = 0; px < picture.width; ++px)
         {
             bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx)
-                    found = view.at(x + px + dx, y + py + dy) == picture.at(px, py);
+            for (int dy = -1; dy <= stepY && !found; ++dy)
+                for (int dx = -1; dx <= stepX && !found; ++dx)
+                    found = view.at(x + px * stepX + dx, y + py * stepY + dy) == picture.at(px, py);
             mismatches += found ? 0 : 1;
         }
     return mismatches;
 }
+
+// A screen's resolution, and the pixels a page unit at the scale of 1.25
+// along each of its axes.
+struct Screen
+{
+    double ppiX, ppiY;
+    double pixelsPerUnitX() const { return 1.25 * ppiX / 96; }
+    double pixelsPerUnitY() const { return 1.25 * ppiY / 96; }
+    // The finer of the two, at which a picture of the view shows every
+    // pixel of the screen's; and how many of its pixels one of the
+    // screen's spans along each axis.
+    double finer() const { return std::max(pixelsPerUnitX(), pixelsPerUnitY()); }
+    int stepX() const { return static_cast<int>(finer() / pixelsPerUnitX() + 0.5); }
+    int stepY() const { return static_cast<int>(finer() / pixelsPerUnitY() + 0.5); }
+};
+// Square pixels, and pixels twice as wide as they are high (as many
+// screen pixels an inch across as up and down, twice over).
+const Screen kScreens[] = {{120, 120}, {192, 96}};
 
 class WholePage : public SelectionTest
 {
@@ -224,55 +247,63 @@ public:
     platform::ShellExecuteHandler m_oldBrowser;
 };
 
+// At a quarter turn the picture's sides follow the turned region, each at
+// the resolution of the screen axis it lies along; a picture of the wrong
+// shape would cut the ink.
 TEST_F(RotatedPage, TheUploadedPngShowsWhatWasDraggedOver)
 {
-    host::SetScreenPixelsPerInch(host(), 120, 120);
-    const double pixelsPerUnit = 1.25 * 120 / 96;
-    const Rect dragged(90, 90, 85, 80); // round the L of ink
-    for (double rotation : kRotations)
-    {
-        SCOPED_TRACE(testing::Message() << "rotation " << rotation);
-        view().setPageRotation(rotation);
-        boxes().script({kYes});
-        host::DragOnPage(host(), view(), 0, Point(dragged.X, dragged.Y),
-                         Point(dragged.X + dragged.Width, dragged.Y + dragged.Height), 4);
-        const auto uploads = m_service.uploads();
-        ASSERT_FALSE(uploads.empty());
-        ASSERT_EQ(2u, uploads.back().parts.size());
-        const Ink png = DecodePng(uploads.back().parts[1].data);
+    const Rect dragged(90, 90, 120, 75); // round the L of ink, wider than tall
+    for (const Screen& screen : kScreens)
+        for (double rotation : kRotations)
+        {
+            SCOPED_TRACE(testing::Message() << screen.ppiX << " x " << screen.ppiY << " ppi, rotation " << rotation);
+            host::SetScreenPixelsPerInch(host(), screen.ppiX, screen.ppiY);
+            view().setPageRotation(rotation);
+            boxes().script({kYes});
+            host::DragOnPage(host(), view(), 0, Point(dragged.X, dragged.Y),
+                             Point(dragged.X + dragged.Width, dragged.Y + dragged.Height), 4);
+            const auto uploads = m_service.uploads();
+            ASSERT_FALSE(uploads.empty());
+            ASSERT_EQ(2u, uploads.back().parts.size());
+            const Ink png = DecodePng(uploads.back().parts[1].data);
 
-        // The dragged area turns with the page; the picture of the page
-        // starts at the turned page's corner.
-        const Rect page = host::TurnedBounds(Rect(0, 0, 400, 300), rotation);
-        const Rect area = host::TurnedBounds(dragged, rotation);
-        EXPECT_EQ(static_cast<int>(area.Width * pixelsPerUnit + 0.5), png.width);
-        EXPECT_EQ(static_cast<int>(area.Height * pixelsPerUnit + 0.5), png.height);
-        EXPECT_GT(png.count(), 2000);
-        EXPECT_EQ(0, InkMismatches(png, viewed(pixelsPerUnit), static_cast<int>((area.X - page.X) * pixelsPerUnit + 0.5),
-                                   static_cast<int>((area.Y - page.Y) * pixelsPerUnit + 0.5)));
-    }
+            // The dragged area turns with the page; the picture of the page
+            // starts at the turned page's corner.
+            const Rect page = host::TurnedBounds(Rect(0, 0, 400, 300), rotation);
+            const Rect area = host::TurnedBounds(dragged, rotation);
+            EXPECT_EQ(static_cast<int>(area.Width * screen.pixelsPerUnitX() + 0.5), png.width);
+            EXPECT_EQ(static_cast<int>(area.Height * screen.pixelsPerUnitY() + 0.5), png.height);
+            EXPECT_GT(png.count(), 0.9 * kInkArea * screen.pixelsPerUnitX() * screen.pixelsPerUnitY());
+            const double finer = screen.finer();
+            EXPECT_EQ(0, InkMismatches(png, viewed(finer), static_cast<int>((area.X - page.X) * finer + 0.5),
+                                       static_cast<int>((area.Y - page.Y) * finer + 0.5), screen.stepX(),
+                                       screen.stepY()));
+        }
 }
 
 TEST_F(RotatedPage, ADoubleClickCopiesThePageAsTheViewShowsIt)
 {
-    for (double rotation : kRotations)
-    {
-        SCOPED_TRACE(testing::Message() << "rotation " << rotation);
-        ClearClipboard();
-        view().setPageRotation(rotation);
-        host::DoubleClickOnPage(host(), view(), 0, Point(200, 150));
-        const auto bitmap = platform::ReadClipboardBitmap();
-        ASSERT_TRUE(bitmap);
+    const Screen screens[] = {{96, 96}, {192, 96}};
+    for (const Screen& screen : screens)
+        for (double rotation : kRotations)
+        {
+            SCOPED_TRACE(testing::Message() << screen.ppiX << " x " << screen.ppiY << " ppi, rotation " << rotation);
+            host::SetScreenPixelsPerInch(host(), screen.ppiX, screen.ppiY);
+            ClearClipboard();
+            view().setPageRotation(rotation);
+            host::DoubleClickOnPage(host(), view(), 0, Point(200, 150));
+            const auto bitmap = platform::ReadClipboardBitmap();
+            ASSERT_TRUE(bitmap);
 
-        // At 96 pixels per inch a pixel is a unit of the cell: 1.25 pixels
-        // a page unit, and the bitmap is one pixel short each way.
-        const Ink shown = viewed(1.25);
-        const Ink copy = InkOf(*bitmap);
-        EXPECT_EQ(shown.width - 1, copy.width);
-        EXPECT_EQ(shown.height - 1, copy.height);
-        EXPECT_GT(copy.count(), 2000);
-        EXPECT_EQ(0, InkMismatches(copy, shown, 0, 0));
-    }
+            // A pixel is a unit of the cell at 96 pixels per inch, 1.25 a
+            // page unit; the bitmap is one pixel short each way.
+            const Rect page = host::TurnedBounds(Rect(0, 0, 400, 300), rotation);
+            const Ink copy = InkOf(*bitmap);
+            EXPECT_EQ(static_cast<int>(page.Width * screen.pixelsPerUnitX()) - 1, copy.width);
+            EXPECT_EQ(static_cast<int>(page.Height * screen.pixelsPerUnitY()) - 1, copy.height);
+            EXPECT_GT(copy.count(), 0.9 * kInkArea * screen.pixelsPerUnitX() * screen.pixelsPerUnitY());
+            EXPECT_EQ(0, InkMismatches(copy, viewed(screen.finer()), 0, 0, screen.stepX(), screen.stepY()));
+        }
 }
 
 } // namespace

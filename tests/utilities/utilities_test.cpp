@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <regex>
 #include <set>
 
@@ -17,6 +18,7 @@
 
 #include "framework/utilities.h"
 #include "search/test_files.h"
+#include "utilities/failing_allocations.h"
 
 namespace {
 
@@ -110,6 +112,55 @@ TEST_F(TempFilePath, TheFolderGoesWithTheFile)
     DeleteTempFile(OU(m_temp.path() + "/x.json"));
     DeleteTempFile(OUString());
     EXPECT_TRUE(std::filesystem::is_directory(m_temp.path()));
+}
+
+TEST_F(TempFilePath, TheHolderDeletesTheFileAndOnlyItsOwnFolder)
+{
+    OUString strPath;
+    ASSERT_TRUE(MakeTempFilePath(strPath, "png"));
+    WriteFile(U8(strPath), "x");
+    const std::string foreign = m_temp.path() + "/x.png";
+    WriteFile(foreign, "x");
+    {
+        const TempFileHolder made(strPath);
+        const TempFileHolder other(OU(foreign));
+        const TempFileHolder nothing{OUString()};
+    }
+    EXPECT_TRUE(m_temp.entries().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(m_temp.path()));
+
+    ASSERT_TRUE(MakeTempFilePath(strPath, "png"));
+    WriteFile(U8(strPath), "x");
+    TempFileHolder(strPath).release();
+    EXPECT_TRUE(std::filesystem::is_regular_file(U8(strPath)));
+    DeleteTempFile(strPath);
+}
+
+// The holder's deletion runs while a std::bad_alloc unwinds, when memory
+// is short: a second throw there would end the process.
+TEST_F(TempFilePath, TheHolderDeletesWhileAllocationsFail)
+{
+    OUString strPath;
+    ASSERT_TRUE(MakeTempFilePath(strPath, "png"));
+    WriteFile(U8(strPath), "x");
+
+    utilities_testing::FailingAllocations failing;
+    bool bThrown = false;
+    try
+    {
+        const TempFileHolder holder(strPath);
+        failing.arm();
+        ::operator delete(::operator new(64));
+    }
+    catch (const std::bad_alloc&)
+    {
+        bThrown = true;
+    }
+    failing.disarm();
+
+    EXPECT_TRUE(bThrown);
+    EXPECT_EQ(1u, failing.refused()) << "the holder allocated while it deleted";
+    EXPECT_TRUE(m_temp.entries().empty());
 }
 
 TEST_F(TempFilePath, FailureLeavesThePathAsItWas)

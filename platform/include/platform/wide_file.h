@@ -32,6 +32,26 @@ namespace platform {
 // not valid UTF-16 or is null.
 std::optional<std::string> FileSystemPath(LPCWSTR path);
 
+// A path turned into the file system's bytes when it is made, so that the
+// file or folder it names can be removed later without allocating and
+// without throwing: cleanup that runs while an exception, std::bad_alloc
+// among them, unwinds. Names nothing when made empty or from a null path
+// or one that is not valid UTF-16; making it may throw std::bad_alloc.
+class PreparedPath {
+public:
+    PreparedPath() = default;
+    explicit PreparedPath(LPCWSTR path);
+
+    // As DeleteFileW and RemoveDirectoryW; false when it names nothing.
+    bool deleteFile() const noexcept;
+    bool removeDirectory() const noexcept;
+    // Names nothing from now on.
+    void clear() noexcept { bytes_.clear(); }
+
+private:
+    std::string bytes_;
+};
+
 // Makes a new folder inside `parent`, named `prefix` and six characters
 // that make it unique, that only this user may enter (mode 0700, as
 // mkdtemp makes it). Its path, or nothing when none could be made.
