@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -238,12 +239,15 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
     state.server.set_read_timeout(5, 0);
     state.server.set_write_timeout(5, 0);
     state.server.set_keep_alive_timeout(1);
-    // The head and the body of an answer go out in two writes; without
-    // TCP_NODELAY the second waits for the client's delayed ACK, some
-    // 40 ms on every answer. Accepted sockets inherit it.
+    // SO_REUSEADDR only: the library's default, SO_REUSEPORT, would let a
+    // second service bind a port that this one holds, and the kernel would
+    // share the connections between the two. The head and the body of an
+    // answer go out in two writes; without TCP_NODELAY the second waits for
+    // the client's delayed ACK, some 40 ms on every answer. Accepted
+    // sockets inherit it.
     state.server.set_socket_options([](socket_t sock) {
-        httplib::default_socket_options(sock);
         const int on = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     });
     state.server.Post("/API/ImageSearch", [&state](const httplib::Request& request, httplib::Response& response,
