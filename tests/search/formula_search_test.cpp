@@ -2,10 +2,14 @@
 // browser, the request as the service receives it, the answers that fail,
 // and the failed transfers with their texts.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
@@ -414,6 +418,47 @@ INSTANTIATE_TEST_SUITE_P(
                       BadImageCase{"EmptyFile", [](const std::string& path) { WriteFile(path, ""); }},
                       // Nobody will ever write to it: reading it would wait for ever.
                       BadImageCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      BadImageCase{"Missing", [](const std::string&) {}}),
+    [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
+
+// A CA file setting that names no regular file fails the search at once,
+// with the text for libcurl's CA file error, before anything is made or
+// sent. libcurl would open a FIFO by name and wait on it for ever.
+class BadCaFile : public ServiceSearchTest, public ::testing::WithParamInterface<BadImageCase>
+{
+};
+
+TEST_P(BadCaFile, FailsAtOnceAndNothingIsSent)
+{
+    const std::string caFile = m_images.path() + "/è¯ ca.pem"; // "证 ca.pem"
+    GetParam().make(caFile);
+    changeSettings([&](auto& s) { s.caFile = caFile; });
+
+    auto running = std::async(std::launch::async, [this] { return search(); });
+    if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the search still waits on the CA file";
+        // A writer that comes and goes lets a reader blocked on the FIFO
+        // on, as often as it opens it.
+        while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        {
+            const int writer = open(caFile.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                close(writer);
+        }
+    }
+    const SearchOutcome outcome = running.get();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, kPerformFailed + curl_easy_strerror(CURLE_SSL_CACERT_BADFILE));
+    EXPECT_TRUE(m_service.uploads().empty());
+    EXPECT_TRUE(m_browser.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaFiles, BadCaFile,
+    ::testing::Values(BadImageCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      BadImageCase{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
                       BadImageCase{"Missing", [](const std::string&) {}}),
     [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
