@@ -462,4 +462,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadImageCase{"Missing", [](const std::string&) {}}),
     [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
+// Redirects are not followed: the image goes to the configured service
+// only, and a redirect's page is an answer without a formula. The client
+// trusts the second service too, so only the policy keeps it out.
+class Redirect : public ServiceSearchTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(Redirect, IsNotFollowed)
+{
+    m_otherService = std::make_unique<service::FormulaService>();
+    m_otherService->setAnswer(service::Answer::Latex("y"));
+    const std::string bothAuthorities = m_images.path() + "/both.pem";
+    WriteFile(bothAuthorities, ReadFile(m_service.caFile()) + ReadFile(m_otherService->caFile()));
+    changeSettings([&](auto& s) { s.caFile = bothAuthorities; });
+    m_service.setAnswer(service::Answer::Redirect(GetParam(), m_otherService->baseUrl() + "/API/ImageSearch"));
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(m_browser.empty());
+    EXPECT_EQ(m_service.uploads().size(), 1u);
+    EXPECT_TRUE(m_otherService->uploads().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, Redirect, ::testing::Values(302, 307),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
 } // namespace
