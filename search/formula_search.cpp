@@ -113,6 +113,20 @@ OUString DecodeFormula(const char* pszBytes)
     return OUString();
 }
 
+// libcurl opens the CA file by its name: anything but a regular file
+// (a FIFO above all, which would hold the search past every time limit)
+// is refused before the transfer. The setting is a UTF-8 path.
+bool IsRegularFile(const std::string& utf8Path)
+{
+    const int nUnits = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8Path.c_str(), -1, nullptr, 0);
+    if (nUnits <= 0)
+        return false;
+    std::u16string path(nUnits, u'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8Path.c_str(), -1, path.data(), nUnits) != nUnits)
+        return false;
+    return platform::RegularFileSize(path.c_str()).has_value();
+}
+
 CURLcode BuildForm(curl_mime* pForm, const std::string& imagePath)
 {
     curl_mimepart* pPart = curl_mime_addpart(pForm);
@@ -253,6 +267,13 @@ int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
         return -1;
     }
 
+    const platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
+    if (!settings.caFile.empty() && !IsRegularFile(settings.caFile))
+    {
+        m_strErrorMessage = TransferErrorText(CURLE_SSL_CACERT_BADFILE);
+        return -1;
+    }
+
     // Created exclusively: a file or link already at the name (the caller
     // names the path) must neither receive the answer nor be taken for ours.
     FILE* pRawFile = nullptr;
@@ -275,7 +296,6 @@ int CQuilletSearch::UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath)
 
     // libcurl opens the image itself, by its file-system name.
     const std::string imagePath = platform::FileSystemPath(pszImagePath).value_or(std::string());
-    const platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     const std::string uploadUrl = settings.serviceBaseUrl + "/API/ImageSearch";
 
     AnswerSink answer{answerFile.get(), settings.answerCapBytes};

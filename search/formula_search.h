@@ -27,8 +27,9 @@ public:
 
     // Posts the image and writes the answer body into a new file at
     // pszAnswerPath, which must not exist yet. 0 or -1; a failed transfer
-    // sets the error text, and so does an image that is no regular file
-    // with content, which is refused before anything is made or sent.
+    // sets the error text, and so do an image that is no regular file with
+    // content and a CA file setting that names no regular file, which are
+    // refused before anything is made or sent.
     int UploadImage(LPCWSTR pszAnswerPath, LPCWSTR pszImagePath);
 
     // Writes a piece of the answer body into the answer file, `file` being

@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -97,6 +98,15 @@ Answer Answer::Raw(std::string body, int status, std::string contentType)
     return answer;
 }
 
+Answer Answer::Redirect(int status, std::string location)
+{
+    Answer answer = Raw("<html><body>Moved to <a href=\"" + HtmlEscaped(location) + "\">" + HtmlEscaped(location) +
+                            "</a></body></html>\n",
+                        status, "text/html");
+    answer.location = std::move(location);
+    return answer;
+}
+
 struct FormulaService::State
 {
     explicit State(ServiceOptions options)
@@ -115,6 +125,7 @@ struct FormulaService::State
 
     void handleUpload(const httplib::Request& request, httplib::Response& response,
                       const httplib::ContentReader& reader);
+    void refuseUpload(const httplib::Request& request, httplib::Response& response);
     void handleSearch(const httplib::Request& request, httplib::Response& response);
     void send(const Answer& answer, httplib::Response& response);
 
@@ -167,6 +178,20 @@ void FormulaService::State::handleUpload(const httplib::Request& request, httpli
     send(current, response);
 }
 
+void FormulaService::State::refuseUpload(const httplib::Request& request, httplib::Response& response)
+{
+    ReceivedUpload upload;
+    upload.contentType = request.get_header_value("Content-Type");
+    upload.problem = "the request is a " + request.method + ", not a POST";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Keep(uploads, upload);
+    }
+    response.status = 405;
+    response.set_header("Allow", "POST");
+    response.set_content(upload.problem + "\n", "text/plain");
+}
+
 void FormulaService::State::send(const Answer& current, httplib::Response& response)
 {
     if (!pause(current.delay))
@@ -175,6 +200,8 @@ void FormulaService::State::send(const Answer& current, httplib::Response& respo
         return;
     }
     response.status = current.status;
+    if (!current.location.empty())
+        response.set_header("Location", current.location);
     if (current.chunked)
     {
         auto body = std::make_shared<const std::string>(current.body);
@@ -238,17 +265,25 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
     state.server.set_read_timeout(5, 0);
     state.server.set_write_timeout(5, 0);
     state.server.set_keep_alive_timeout(1);
-    // The head and the body of an answer go out in two writes; without
-    // TCP_NODELAY the second waits for the client's delayed ACK, some
-    // 40 ms on every answer. Accepted sockets inherit it.
+    // SO_REUSEADDR only: the library's default, SO_REUSEPORT, would let a
+    // second service bind a port that this one holds, and the kernel would
+    // share the connections between the two. The head and the body of an
+    // answer go out in two writes; without TCP_NODELAY the second waits for
+    // the client's delayed ACK, some 40 ms on every answer. Accepted
+    // sockets inherit it.
     state.server.set_socket_options([](socket_t sock) {
-        httplib::default_socket_options(sock);
         const int on = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     });
     state.server.Post("/API/ImageSearch", [&state](const httplib::Request& request, httplib::Response& response,
                                                    const httplib::ContentReader& reader) {
         state.handleUpload(request, response, reader);
+    });
+    // A client that turns the upload into a GET (as a followed redirect
+    // may) is seen, and refused.
+    state.server.Get("/API/ImageSearch", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.refuseUpload(request, response);
     });
     state.server.Get("/Home/Search", [&state](const httplib::Request& request, httplib::Response& response) {
         state.handleSearch(request, response);

@@ -2,10 +2,15 @@
 // browser, the request as the service receives it, the answers that fail,
 // and the failed transfers with their texts.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <optional>
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
@@ -242,6 +247,9 @@ struct TransferFailureCase
     const char* name;
     std::function<void(ServiceSearchTest&)> arrange;
     std::string error;
+    // When set, the failure must come before this: the limit meant for the
+    // case fired, not a later one.
+    std::optional<std::chrono::seconds> within = std::nullopt;
 };
 
 void PrintTo(const TransferFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -254,11 +262,18 @@ TEST_P(TransferFailure, GivesTheTextForTheCode)
 {
     GetParam().arrange(*this);
 
+    using std::chrono::milliseconds;
+    const auto start = std::chrono::steady_clock::now();
     const SearchOutcome outcome = search(m_image);
+    const auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
 
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.error, GetParam().error);
     EXPECT_TRUE(m_browser.empty());
+    if (GetParam().within)
+    {
+        EXPECT_LT(elapsed.count(), milliseconds(*GetParam().within).count()) << "milliseconds: a later limit fired";
+    }
 }
 
 const std::string kPerformFailed = "imageSearch Fail,curl_easy_perform() fail:";
@@ -266,6 +281,38 @@ const std::string kUnsupportedProtocol =
     "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE7\x9A\x84\xE5\x8D\x8F\xE8\xAE\xAE,\xE7\x94\xB1URL"
     "\xE7\x9A\x84\xE5\xA4\xB4\xE9\x83\xA8\xE6\x8C\x87\xE5\xAE\x9A\n";
 const std::string kReadError = "\xE8\xAF\xBB\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6\xE9\x94\x99\xE8\xAF\xAF\n";
+
+// A service that stops sending is given up by the stall limit, long before
+// the overall cap. libcurl judges the speed over its last five seconds, so
+// a stall of one second ends some eight seconds in; the bound leaves room
+// for a slow machine, and the cap lies far beyond it.
+TransferFailureCase StallCase(const char* name, service::Answer answer)
+{
+    return TransferFailureCase{name,
+                               [answer](ServiceSearchTest& t) {
+                                   t.m_service.setAnswer(answer);
+                                   t.changeSettings([](auto& s) {
+                                       s.stallTime = std::chrono::seconds(1);
+                                       s.transferCap = std::chrono::seconds(60);
+                                   });
+                               },
+                               kPerformFailed + "Timeout was reached",
+                               std::chrono::seconds(20)};
+}
+
+service::Answer StalledAfter(size_t bytes)
+{
+    service::Answer answer = service::Answer::Latex("x^2");
+    answer.stallAfter = bytes;
+    return answer;
+}
+
+service::Answer SilentFor(std::chrono::milliseconds delay)
+{
+    service::Answer answer = service::Answer::Latex("x^2");
+    answer.delay = delay;
+    return answer;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, TransferFailure,
@@ -313,20 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 t.changeSettings([&](auto& s) { s.serviceBaseUrl = t.m_otherService->baseUrl(); });
                             },
                             kPerformFailed + "SSL peer certificate or SSH remote key was not OK"},
-        TransferFailureCase{"StalledAnswer",
-                            [](ServiceSearchTest& t) {
-                                service::Answer answer = service::Answer::Latex("x^2");
-                                answer.stallAfter = 3;
-                                t.m_service.setAnswer(answer);
-                            },
-                            kPerformFailed + "Timeout was reached"},
-        TransferFailureCase{"SilentService",
-                            [](ServiceSearchTest& t) {
-                                service::Answer answer = service::Answer::Latex("x^2");
-                                answer.delay = std::chrono::minutes(5);
-                                t.m_service.setAnswer(answer);
-                            },
-                            kPerformFailed + "Timeout was reached"},
+        StallCase("StalledAnswer", StalledAfter(3)),
+        StallCase("SilentService", SilentFor(std::chrono::minutes(5))),
         TransferFailureCase{"TricklePastTheCap",
                             [](ServiceSearchTest& t) {
                                 // Fast enough not to stall, too long for the cap.
@@ -416,5 +451,74 @@ INSTANTIATE_TEST_SUITE_P(
                       BadImageCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
                       BadImageCase{"Missing", [](const std::string&) {}}),
     [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
+
+// A CA file setting that names no regular file fails the search at once,
+// with the text for libcurl's CA file error, before anything is made or
+// sent. libcurl would open a FIFO by name and wait on it for ever.
+class BadCaFile : public ServiceSearchTest, public ::testing::WithParamInterface<BadImageCase>
+{
+};
+
+TEST_P(BadCaFile, FailsAtOnceAndNothingIsSent)
+{
+    const std::string caFile = m_images.path() + "/è¯ ca.pem"; // "证 ca.pem"
+    GetParam().make(caFile);
+    changeSettings([&](auto& s) { s.caFile = caFile; });
+
+    auto running = std::async(std::launch::async, [this] { return search(); });
+    if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the search still waits on the CA file";
+        // A writer that comes and goes lets a reader blocked on the FIFO
+        // on, as often as it opens it.
+        while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        {
+            const int writer = open(caFile.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                close(writer);
+        }
+    }
+    const SearchOutcome outcome = running.get();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, kPerformFailed + curl_easy_strerror(CURLE_SSL_CACERT_BADFILE));
+    EXPECT_TRUE(m_service.uploads().empty());
+    EXPECT_TRUE(m_browser.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaFiles, BadCaFile,
+    ::testing::Values(BadImageCase{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                      BadImageCase{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+                      BadImageCase{"Missing", [](const std::string&) {}}),
+    [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
+
+// Redirects are not followed: the image goes to the configured service
+// only, and a redirect's page is an answer without a formula. The client
+// trusts the second service too, so only the policy keeps it out.
+class Redirect : public ServiceSearchTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(Redirect, IsNotFollowed)
+{
+    m_otherService = std::make_unique<service::FormulaService>();
+    m_otherService->setAnswer(service::Answer::Latex("y"));
+    const std::string bothAuthorities = m_images.path() + "/both.pem";
+    WriteFile(bothAuthorities, ReadFile(m_service.caFile()) + ReadFile(m_otherService->caFile()));
+    changeSettings([&](auto& s) { s.caFile = bothAuthorities; });
+    m_service.setAnswer(service::Answer::Redirect(GetParam(), m_otherService->baseUrl() + "/API/ImageSearch"));
+
+    const SearchOutcome outcome = search();
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(m_browser.empty());
+    EXPECT_EQ(m_service.uploads().size(), 1u);
+    EXPECT_TRUE(m_otherService->uploads().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, Redirect, ::testing::Values(302, 307),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 } // namespace

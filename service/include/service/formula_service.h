@@ -3,7 +3,8 @@
 // authority and a server certificate (for 127.0.0.1 and localhost) made
 // when it starts. POST /API/ImageSearch takes the multipart form of an
 // upload ("reqformat" = "plain", then "file" with a PNG) and answers what
-// it was told to; GET /Home/Search shows the formula it was asked for.
+// it was told to (a GET there is refused, and kept as a bad upload);
+// GET /Home/Search shows the formula it was asked for.
 // What it received is kept for inspection: the last 1,000 uploads and
 // the last 1,000 searches.
 
@@ -31,11 +32,16 @@ struct Answer
     // The body in chunks, with no Content-Length (not with stallAfter or
     // trickleInterval).
     bool chunked = false;
+    // Sent as the Location header when not empty.
+    std::string location;
 
     // {"jaxLatex": latex}, latex being UTF-8.
     static Answer Latex(const std::string& latex);
     // The body as given, bytes that are no JSON or no UTF-8 included.
     static Answer Raw(std::string body, int status = 200, std::string contentType = "application/json");
+    // A redirect (status 301, 302, 303, 307 or 308) to location, with a
+    // short HTML body, as web servers send it.
+    static Answer Redirect(int status, std::string location);
 };
 
 struct ReceivedPart
