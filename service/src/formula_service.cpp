@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -290,11 +292,18 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
     });
 
     const std::string& host = state.options.host;
+    errno = 0;
     state.port = state.options.port == 0 ? state.server.bind_to_any_port(host)
                                          : (state.server.bind_to_port(host, state.options.port) ? state.options.port : -1);
     if (state.port <= 0)
+    {
+        // The library says only that it failed; the bind left the reason
+        // (a port in use: EADDRINUSE).
+        const int error = errno;
         throw std::runtime_error("the formula service cannot listen on " + host + ":" +
-                                 std::to_string(state.options.port));
+                                 std::to_string(state.options.port) +
+                                 (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    }
 
     state.thread = std::thread([&state] {
         // A client that hangs up must not kill the process: writes to it
