@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+#include <cli/run_folder.h>
 
 #include <platform/code_page.h>
 #include <platform/settings.h>
@@ -47,6 +51,18 @@ std::string ToUtf8(const rtl::OUString& strText)
 
 int main(int argc, char** argv)
 {
+    // The search's temporary files go with this folder, also on SIGINT,
+    // SIGTERM or SIGHUP.
+    std::unique_ptr<cli::RunFolder> runFolder;
+    try
+    {
+        runFolder = std::make_unique<cli::RunFolder>("formula-search-");
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::fprintf(stderr, "formula-search: %s\n", e.what());
+        return 1;
+    }
     std::optional<std::u16string> imagePath;
     platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     for (int i = 1; i < argc; ++i)
