@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,14 @@ bool Walk(const std::string& path, Destination& to, std::string& error)
             {
                 to.name = name;
                 return true;
+            }
+            // "new.png/": only a folder could be meant.
+            if (errno == ENOENT && std::all_of(names.begin(), names.end(), [](const std::string& rest) {
+                    return rest.empty() || rest == ".";
+                }))
+            {
+                error = "it names a folder, not a file";
+                return false;
             }
             error = "cannot reach " + Join(to.folderPath, name) + ": " + Reason(errno);
             return false;
