@@ -109,13 +109,12 @@ std::string RemoveTrailingLineFeeds(std::string text)
     return text;
 }
 
-
 // The user's own TMPDIR while the object lives, for a program the run
 // starts that outlives it (the browser).
 class UserTemporaryFolder
 {
 public:
-    explicit UserTemporaryFolder(const cli::RunFolder& folder)
+    explicit UserTemporaryFolder(const cli::RunFolder& folder) : m_runFolder(folder.path())
     {
         if (folder.userTemporaryFolder())
             ::setenv("TMPDIR", folder.userTemporaryFolder()->c_str(), 1);
@@ -127,7 +126,7 @@ public:
     UserTemporaryFolder& operator=(const UserTemporaryFolder&) = delete;
 
 private:
-    std::string m_runFolder = ::getenv("TMPDIR") != nullptr ? ::getenv("TMPDIR") : "";
+    std::string m_runFolder;
 };
 
 // Everything the run started is gone by now and took its files with it;

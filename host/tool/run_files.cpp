@@ -35,7 +35,7 @@ std::unique_ptr<RunFiles> RunFiles::Open(const RunOptions& options, const std::s
         const auto identity = cli::ReadableRegularFile(document, reason);
         if (!identity)
         {
-            error = "cannot read " + documentName + ": " + reason;
+            error = "cannot read the document " + document + ": " + reason;
             return nullptr;
         }
         files.push_back({documentName, *identity});

@@ -315,11 +315,13 @@ while IFS='|' read -r moment signal expected; do
   row="SIG$signal $moment"
   echo old > "$work/signal/snapshot.png"
   rm -f "$work/signal/search.png"
-  exec 7<>"$work/full"
   if [ "$moment" = "before the selection" ]; then
     # Fills the pipe, then lets writes to it wait again.
+    exec 7<>"$work/full"
     perl -MFcntl -e 'open(my $f, ">&=", 7) or die; my $flags = fcntl($f, F_GETFL, 0);
       fcntl($f, F_SETFL, $flags | O_NONBLOCK); 1 while defined syswrite($f, "x" x 4096); fcntl($f, F_SETFL, $flags)'
+  else
+    exec 7>"$work/signal.out"
   fi
   # A background job of a script ignores SIGINT unless told otherwise.
   TMPDIR="$work/signal tmp" env --default-signal=INT "$bin/orvik-host" \
@@ -350,6 +352,8 @@ while IFS='|' read -r moment signal expected; do
   else
     whole_png "$work/signal/snapshot.png" && whole_png "$work/signal/search.png" \
       || fail "$row lost an output the run had written"
+    # Nothing comes of the cleanup itself: no message box, no log line.
+    ! grep -Eq '^(message|log): ' "$work/signal.out" || fail "$row printed: $(cat "$work/signal.out")"
   fi
 done <<'ROWS'
 before the selection|HUP|129
