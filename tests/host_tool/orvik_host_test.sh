@@ -175,7 +175,6 @@ while IFS='|' read -r name args; do
   check_usage "$name"
 done <<'CASES'
 a snapshot over the document|--document "$files/doc.pdf" --snapshot "$files/doc.pdf"
-a PNG over the sample document|--save-png "$bin/samples/formulas.pdf"
 a PNG over the CA file|"${service[@]}" --ca-file "$files/ca.pem" --save-png "$files/ca.pem"
 a PNG over a hard link of the CA file|"${service[@]}" --ca-file "$files/ca.pem" --save-png "$files/ca-link.png"
 two outputs in one file|--save-png "$files/mine.png" --snapshot "$files/./mine.png"
@@ -194,6 +193,15 @@ a missing CA file|"${service[@]}" --ca-file "$files/none.pem"
 a FIFO as the CA file|"${service[@]}" --ca-file "$files/fifo.png"
 a folder as the CA file|"${service[@]}" --ca-file "$files"
 CASES
+# The sample document too (in a copy of the host, as the file is at stake).
+mkdir -p "$work/sample host/samples"
+cp "$bin/orvik-host" "$work/sample host/"
+cp -r "$bin/Plugins" "$work/sample host/"
+cp "$bin/samples/formulas.pdf" "$work/sample host/samples/"
+out="$(timeout 60 "$work/sample host/orvik-host" --save-png "$work/sample host/samples/formulas.pdf" 2>"$work/stderr")"
+code=$?; err="$(cat "$work/stderr")"
+check_usage "a PNG over the sample document"
+cmp -s "$work/sample host/samples/formulas.pdf" "$bin/samples/formulas.pdf" || fail "the sample document was changed"
 grep -q "^orvik-host: --snapshot $files/mine.png is the same file as --save-png $files/mine-link.png$" \
   <<<"$(run --save-png "$files/mine-link.png" --snapshot "$files/mine.png"; echo "$err")" \
   || fail "the same-file line does not name both"
