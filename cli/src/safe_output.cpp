@@ -243,6 +243,12 @@ bool Walk(const std::string& path, Destination& to, std::string& error)
             error = PlantedReason("the file", info.st_uid, to.folderPath);
             return false;
         }
+        // A file the user may not write is not replaced either.
+        if (::faccessat(to.folder.get(), name.c_str(), W_OK, AT_EACCESS) != 0)
+        {
+            error = "it cannot be written: " + Reason(errno);
+            return false;
+        }
         to.name = name;
         to.exists = true;
         to.target = info;

@@ -152,10 +152,21 @@ TEST_F(SafeOutputTest, RefusesWhatIsNotARegularFileWithoutWaiting)
     EXPECT_TRUE(names(path("folder")).empty());
 }
 
+TEST_F(SafeOutputTest, AFileTheUserMayNotWriteIsKept)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    WriteFile(path("read-only.png"), "kept");
+    ASSERT_EQ(::chmod(path("read-only.png").c_str(), 0444), 0);
+    EXPECT_EQ(open("read-only.png"), nullptr);
+    EXPECT_EQ(m_error, std::string("it cannot be written: ") + std::strerror(EACCES));
+    EXPECT_EQ(names(), Names{"read-only.png"});
+}
+
 TEST_F(SafeOutputTest, AFolderThatTakesNoNewFileIsFoundWhenOpening)
 {
     std::string error;
-    EXPECT_EQ(cli::SafeOutput::Open("/proc/version", error), nullptr);
+    EXPECT_EQ(cli::SafeOutput::Open("/proc/new.png", error), nullptr);
     EXPECT_EQ(error.rfind("its folder /proc takes no new file: ", 0), 0u) << error;
 }
 

@@ -6,7 +6,7 @@
 // Opening walks the path one name at a time (40 symbolic links at most)
 // and never blocks. It refuses:
 //   - an existing output that is not a regular file (a folder, a FIFO, a
-//     device);
+//     device), or that the user may not write;
 //   - in a sticky folder that anyone may write to (/tmp), an existing
 //     output or a symbolic link on the way that belongs to neither the
 //     user nor the folder's owner: what the kernel's protected_regular and
