@@ -1,6 +1,8 @@
 // orvik-host: the stand-in "Orvik Reader" with the formula plug-in.
-//   orvik-host [run] [options]   the road of one request (see --help)
+//   orvik-host [run] [options]   one request of the formula tool (see --help)
 //   orvik-host info [options]    what the host sees of the plug-in
+
+#include <signal.h>
 
 #include <iostream>
 #include <string>
@@ -12,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write (EFBIG), which the run
+    // reports, instead of ending the run in the middle of it.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool info = !args.empty() && args[0] == "info";
     if (!args.empty() && (info || args[0] == "run"))

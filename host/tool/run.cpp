@@ -2,17 +2,20 @@
 
 #include <cairo.h>
 
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <unistd.h>
+#include <dirent.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include <cli/copy_file.h>
+#include <cli/run_folder.h>
 #include <platform/clipboard.h>
 #include <platform/settings.h>
 #include <platform/shell.h>
@@ -69,13 +72,6 @@ std::string StringId(const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPl
     return "?";
 }
 
-// Writes an image as PNG into an output; says so when it cannot.
-void SavePng(cairo_surface_t* image, OutputFile& output, const char* what)
-{
-    if (!output.write([image](int fd) { return host::WritePng(image, fd); }))
-        std::cerr << "orvik-host: cannot write the " << what << " to " << output.path() << "\n";
-}
-
 // The browser hand-off and the search settings as they were before the
 // run, once it ends.
 class RestoreSearchSetup
@@ -106,19 +102,6 @@ geo::Point OntoPage(const geo::Point& point, const geo::Rect& page)
     return geo::Point(std::clamp(point.X, 0.0, page.Width - kInside), std::clamp(point.Y, 0.0, page.Height - kInside));
 }
 
-// Copies a file into an output.
-bool CopyInto(const std::string& from, int fd)
-{
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    bool copied = true;
-    for (ssize_t n; copied && (n = ::sendfile(fd, in, nullptr, 1 << 20)) != 0;)
-        copied = n > 0 || errno == EINTR;
-    ::close(in);
-    return copied;
-}
-
 std::string RemoveTrailingLineFeeds(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -126,126 +109,206 @@ std::string RemoveTrailingLineFeeds(std::string text)
     return text;
 }
 
-} // namespace
-
-int Run(const RunOptions& options)
+// The user's own TMPDIR while the object lives, for a program the run
+// starts that outlives it (the browser).
+class UserTemporaryFolder
 {
-    const std::string document =
-        options.document.empty() ? host::ExecutableFolder() + "/samples/formulas.pdf" : options.document;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(document, error))
+public:
+    explicit UserTemporaryFolder(const cli::RunFolder& folder) : m_runFolder(folder.path())
     {
-        std::cerr << "orvik-host: no such document: " << document << "\n";
-        return 2;
+        if (folder.userTemporaryFolder())
+            ::setenv("TMPDIR", folder.userTemporaryFolder()->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
+    ~UserTemporaryFolder() { ::setenv("TMPDIR", m_runFolder.c_str(), 1); }
+    UserTemporaryFolder(const UserTemporaryFolder&) = delete;
+    UserTemporaryFolder& operator=(const UserTemporaryFolder&) = delete;
 
-    // What the run makes goes with it, however it ends; the outputs are
-    // opened first, so that one that cannot be written stops the run
-    // before anything happens.
-    std::unique_ptr<RunFiles> files;
-    try
-    {
-        files = std::make_unique<RunFiles>();
-    }
-    catch (const std::runtime_error& e)
-    {
-        std::cerr << "orvik-host: " << e.what() << "\n";
-        return 1;
-    }
-    std::string reason;
-    bool opened = true;
-    const auto open = [&](const std::string& path, const char* what) -> OutputFile* {
-        if (path.empty() || !opened)
-            return nullptr;
-        OutputFile* output = files->openOutput(path, what, reason);
-        opened = output != nullptr;
-        return output;
-    };
-    OutputFile* const savePng = open(options.savePng, "PNG");
-    OutputFile* const saveClipboard = open(options.saveClipboard, "clipboard bitmap");
-    OutputFile* const snapshot = open(options.snapshot, "snapshot");
-    if (!opened)
-    {
-        std::cerr << "orvik-host: " << reason << "\n";
-        return 2;
-    }
-    RestoreSearchSetup restoreSearchSetup;
+private:
+    std::string m_runFolder;
+};
 
-    // The service, and the client's settings, before the module loads.
-    std::unique_ptr<service::FormulaService> embeddedService;
-    platform::FormulaSearchSettings settings = platform::DefaultFormulaSearchSettings();
-    if (options.serviceUrl.empty())
-    {
-        service::ServiceOptions serviceOptions;
-        serviceOptions.answer = service::Answer::Latex(kEmbeddedAnswer);
-        try
-        {
-            embeddedService = std::make_unique<service::FormulaService>(serviceOptions);
-        }
-        catch (const std::exception& e)
-        {
-            std::cerr << "orvik-host: the stand-in formula service did not start: " << e.what() << "\n";
-            return 1;
-        }
-        settings.serviceBaseUrl = embeddedService->baseUrl();
-        settings.caFile = embeddedService->caFile();
-    }
-    else
+// Everything the run started is gone by now and took its files with it;
+// what is still in the run's folder was left behind, which a user should
+// hear of.
+void ReportLeftovers(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const struct dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            std::cerr << "orvik-host: left behind in the temporary folder: " << entry->d_name << "\n";
+    ::closedir(dir);
+}
+
+// The search's settings, with the embedded stand-in service unless the
+// user named another; false (said on standard error) when it did not start.
+bool ChooseService(const RunOptions& options, std::unique_ptr<service::FormulaService>& embedded,
+                   platform::FormulaSearchSettings& settings)
+{
+    settings = platform::DefaultFormulaSearchSettings();
+    if (!options.serviceUrl.empty())
     {
         settings.serviceBaseUrl = options.serviceUrl;
         settings.caFile = options.caFile;
+        return true;
     }
-    platform::SetFormulaSearchSettings(settings);
+    service::ServiceOptions serviceOptions;
+    serviceOptions.answer = service::Answer::Latex(kEmbeddedAnswer);
+    try
+    {
+        embedded = std::make_unique<service::FormulaService>(serviceOptions);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "orvik-host: the stand-in formula service did not start: " << e.what() << "\n";
+        return false;
+    }
+    settings.serviceBaseUrl = embedded->baseUrl();
+    settings.caFile = embedded->caFile();
+    return true;
+}
 
-    const bool openBrowser = options.open;
-    const auto handOff = [openBrowser, &files](const platform::ShellExecuteCall& call) {
+// The browser hand-off: printed, and with --open also started.
+platform::ShellExecuteHandler HandOff(bool openBrowser, const cli::RunFolder& folder)
+{
+    return [openBrowser, &folder](const platform::ShellExecuteCall& call) {
         std::cout << "browser: " << Utf8(call.parameters) << std::endl;
         if (!openBrowser)
             return platform::ShellExecuteStarted();
         // The browser outlives the run and its temporary folder.
-        const UserTemporaryFolder userTmpDir(*files);
+        const UserTemporaryFolder userTmpDir(folder);
         const HINSTANCE result = platform::ShellExecuteDefault(call);
         if (reinterpret_cast<intptr_t>(result) <= 32)
             std::cerr << "orvik-host: the browser did not start: xdg-open: " << std::strerror(errno) << "\n";
         return result;
     };
-    restoreSearchSetup.keepHandler(platform::SetShellExecuteHandler(handOff));
+}
+
+// What the run saw, for what it says at its end.
+struct Seen
+{
+    bool question = false;
+};
+
+// Prints the host's records as they come, and keeps the PNG encoded for
+// the search when the user asked for it.
+void WatchHost(host::Host& host, RunFiles& files)
+{
+    host.part<host::ActionLog>().onRecord = [](const host::ActionRecord& record) {
+        std::cout << "action: " << Utf8(record.info.strOperType) << " page=" << record.info.nPage << std::endl;
+    };
+    host.part<host::ApplicationState>().onReaderLog = [](const host::ReaderLogEntry& entry) {
+        std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
+                  << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
+    };
+    host.part<host::PngEncodings>().onWritten = [&files](const std::string& path, cairo_surface_t* image) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
+                  << ", " << (error ? std::string("size unknown") : std::to_string(size) + " bytes") << std::endl;
+        // The user's own file, not a copy of the module's private one.
+        files.write(Output::Png, [&path](int fd) { return cli::CopyFileInto(path, fd); });
+    };
+}
+
+// The question is answered as the user said, a report that may follow
+// with OK; each box is printed. xPlugin and seen outlive the boxes.
+void AnswerMessageBoxes(host::Host& host, const RunOptions& options,
+                        const Reference<Orvik::Korvanta::Com::System::XPlugin>& xPlugin, Seen& seen)
+{
+    auto& boxes = host.part<host::MessageBoxes>();
+    const sal_uInt32 answer = options.answer == "yes" ? 6 : options.answer == "no" ? 7 : 2;
+    boxes.script({answer, 1});
+    boxes.onShow = [&xPlugin, &seen](const host::MessageBoxRecord& box) {
+        if (box.buttons == 3)
+        {
+            seen.question = true;
+            std::cout << "question: " << Utf8(box.message) << std::endl;
+        }
+        else
+            std::cout << "message: " << StringId(xPlugin, box.message) << ": " << Utf8(box.message) << std::endl;
+    };
+}
+
+// The clipboard's bitmap as an opaque image.
+host::CairoSurfacePtr ImageOf(const platform::ClipboardBitmap& bitmap)
+{
+    host::CairoSurfacePtr image = host::MakeImage(bitmap.width, bitmap.height);
+    unsigned char* data = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    for (int row = 0; row < bitmap.height; ++row)
+        for (int col = 0; col < bitmap.width; ++col)
+        {
+            const uint8_t* from = &bitmap.pixels[(row * bitmap.width + col) * 4];
+            uint8_t* to = data + row * stride + col * 4;
+            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+        }
+    cairo_surface_mark_dirty(image.get());
+    return image;
+}
+
+std::function<bool(int fd)> PngOf(cairo_surface_t* image)
+{
+    return [image](int fd) { return host::WritePng(image, fd); };
+}
+
+void DoubleClick(host::Host& host, host::DocView& view, int page, const geo::Point& at, RunFiles& files)
+{
+    host::DoubleClickOnPage(host, view, page, at);
+    if (auto bitmap = platform::ReadClipboardBitmap())
+    {
+        std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
+        if (files.waits(Output::Clipboard))
+        {
+            const host::CairoSurfacePtr image = ImageOf(*bitmap);
+            files.write(Output::Clipboard, PngOf(image.get()));
+        }
+    }
+    files.reportUnwritten(Output::Clipboard, "the double click put no bitmap on the clipboard");
+}
+
+void Drag(host::Host& host, host::DocView& view, int page, const geo::Point& from, const geo::Point& to,
+          RunFiles& files, const Seen& seen)
+{
+    host::DragOnPage(host, view, page, from, to, 8, [&] {
+        if (files.waits(Output::Snapshot))
+        {
+            host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
+            files.write(Output::Snapshot, PngOf(painted.image.get()));
+        }
+    });
+    // The plug-in drops a selection too small to search without a question.
+    files.reportUnwritten(Output::Png, seen.question ? "no PNG was made for the search"
+                                                     : "the selection was too small to search: no PNG was made");
+    files.reportUnwritten(Output::Snapshot, "no snapshot was made");
+}
+
+// The request itself, in the run's folder with the user's files checked.
+int RunRequest(const RunOptions& options, const std::string& document, const cli::RunFolder& folder,
+               RunFiles& files)
+{
+    RestoreSearchSetup restoreSearchSetup;
+    std::unique_ptr<service::FormulaService> embeddedService;
+    platform::FormulaSearchSettings settings;
+    if (!ChooseService(options, embeddedService, settings))
+        return 1;
+    platform::SetFormulaSearchSettings(settings);
+    restoreSearchSetup.keepHandler(platform::SetShellExecuteHandler(HandOff(options.open, folder)));
 
     host::HostOptions hostOptions;
     hostOptions.applicationName = OUString::fromUtf8(options.edition.c_str());
     hostOptions.culture = OUString::createFromAscii(options.culture.c_str());
     host::Host host(hostOptions);
-
-    auto& appState = host.part<host::ApplicationState>();
-    host.part<host::ActionLog>().onRecord = [](const host::ActionRecord& record) {
-        std::cout << "action: " << Utf8(record.info.strOperType) << " page=" << record.info.nPage << std::endl;
-    };
-    appState.onReaderLog = [](const host::ReaderLogEntry& entry) {
-        std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
-                  << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
-    };
-    host.part<host::PngEncodings>().onWritten = [savePng](const std::string& path, cairo_surface_t* image) {
-        std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
-                  << ", " << std::filesystem::file_size(path) << " bytes" << std::endl;
-        // The user's own file, not a copy of the module's private one.
-        if (savePng != nullptr && !savePng->write([&path](int fd) { return CopyInto(path, fd); }))
-            std::cerr << "orvik-host: cannot keep the PNG as " << savePng->path() << "\n";
-    };
-
+    WatchHost(host, files);
     std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
     if (!module)
         return 1;
-    auto xPlugin = module->plugin();
-
-    auto& boxes = host.part<host::MessageBoxes>();
-    const sal_uInt32 answer = options.answer == "yes" ? 6 : options.answer == "no" ? 7 : 2;
-    boxes.script({answer, 1}); // the question, then OK for a report that may follow
-    boxes.onShow = [&xPlugin](const host::MessageBoxRecord& box) {
-        if (box.buttons == 3)
-            std::cout << "question: " << Utf8(box.message) << std::endl;
-        else
-            std::cout << "message: " << StringId(xPlugin, box.message) << ": " << Utf8(box.message) << std::endl;
-    };
+    const auto xPlugin = module->plugin();
+    Seen seen;
+    AnswerMessageBoxes(host, options, xPlugin, seen);
 
     host::DocumentSpec spec;
     spec.pdfPath = document;
@@ -293,48 +356,45 @@ int Run(const RunOptions& options)
         std::cerr << "orvik-host: the plug-in's menu entry is disabled\n";
         return 3;
     }
-    // From here on the road runs: an output it gives nothing for is said so.
-    struct ReportUnwritten
-    {
-        RunFiles& files;
-        ~ReportUnwritten() { files.reportUnwritten(std::cerr); }
-    } reportUnwritten{*files};
 
     if (options.doubleClick)
+        DoubleClick(host, view, page, start, files);
+    else
     {
-        host::DoubleClickOnPage(host, view, page, start);
-        if (auto bitmap = platform::ReadClipboardBitmap())
-        {
-            std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
-            if (saveClipboard != nullptr)
-            {
-                host::CairoSurfacePtr image = host::MakeImage(bitmap->width, bitmap->height);
-                unsigned char* data = cairo_image_surface_get_data(image.get());
-                const int stride = cairo_image_surface_get_stride(image.get());
-                for (int row = 0; row < bitmap->height; ++row)
-                    for (int col = 0; col < bitmap->width; ++col)
-                    {
-                        const uint8_t* from = &bitmap->pixels[(row * bitmap->width + col) * 4];
-                        uint8_t* to = data + row * stride + col * 4;
-                        to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
-                    }
-                cairo_surface_mark_dirty(image.get());
-                SavePng(image.get(), *saveClipboard, "clipboard bitmap");
-            }
-        }
-        return 0;
+        const PageRect& r = options.select;
+        Drag(host, view, page, start, OntoPage(geo::Point(r.x + r.width, r.y + r.height), paper), files, seen);
     }
+    return files.failed() ? 4 : 0;
+}
 
-    const PageRect& r = options.select;
-    const geo::Point end = OntoPage(geo::Point(r.x + r.width, r.y + r.height), paper);
-    host::DragOnPage(host, view, page, start, end, 8, [&] {
-        if (snapshot != nullptr)
-        {
-            host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
-            SavePng(painted.image.get(), *snapshot, "snapshot");
-        }
-    });
-    return 0;
+} // namespace
+
+int Run(const RunOptions& options)
+{
+    // Made first, so that a signal's cleanup takes the outputs' new files
+    // as well.
+    std::unique_ptr<cli::RunFolder> folder;
+    try
+    {
+        folder = std::make_unique<cli::RunFolder>("orvik-host-");
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cerr << "orvik-host: " << e.what() << "\n";
+        return 1;
+    }
+    const std::string document =
+        options.document.empty() ? host::ExecutableFolder() + "/samples/formulas.pdf" : options.document;
+    std::string error;
+    const std::unique_ptr<RunFiles> files = RunFiles::Open(options, document, error);
+    if (!files)
+    {
+        std::cerr << "orvik-host: " << error << "\n";
+        return 2;
+    }
+    const int code = RunRequest(options, document, *folder, *files);
+    ReportLeftovers(folder->path());
+    return code;
 }
 
 } // namespace tool

@@ -1,213 +1,109 @@
 #include "run_files.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <ostream>
-#include <stdexcept>
+#include <optional>
+#include <vector>
+
+#include <cli/input_file.h>
 
 namespace tool {
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM};
-
-// The write end of the pipe that wakes the watcher; set while a RunFiles
-// lives. The handler may run on any thread.
-volatile sig_atomic_t g_signalPipe = -1;
-
-// Only an async-signal-safe write: the watcher thread does the rest.
-void OnSignal(int signal)
+// A file of the run, named as the user named it.
+struct NamedFile
 {
-    const int savedErrno = errno;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    if (::write(g_signalPipe, &number, 1) < 0)
-    {
-        // Nothing can be done about it here.
-    }
-    errno = savedErrno;
-}
-
-struct sigaction g_previousActions[sizeof kSignals / sizeof kSignals[0]];
-
-std::string Reason(int error) { return std::strerror(error); }
+    std::string name; // "--document a.pdf"
+    cli::FileIdentity identity;
+};
 
 } // namespace
 
-OutputFile::OutputFile(std::string path, std::string what, int fd, bool created, std::mutex& mutex)
-    : m_path(std::move(path)), m_what(std::move(what)), m_fd(fd), m_created(created), m_mutex(mutex)
-{
-    struct stat info;
-    m_regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-OutputFile::~OutputFile() { ::close(m_fd); }
-
-bool OutputFile::write(const std::function<bool(int fd)>& write)
-{
-    if (m_regular && (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0))
-        return false;
-    if (!write(m_fd))
-        return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_written = true;
-    return true;
-}
-
-void OutputFile::removeIfUnwritten()
-{
-    if (m_created && !m_written)
-        ::unlink(m_path.c_str());
-    m_created = false;
-}
-
 RunFiles::RunFiles()
+    : m_slots{{"--save-png", "PNG", nullptr}, {"--save-clipboard", "clipboard bitmap", nullptr},
+              {"--snapshot", "snapshot", nullptr}}
 {
-    // Until the handlers stand, a signal waits: one that came before them
-    // would end the process and leave the folder behind.
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signal : kSignals)
-        sigaddset(&signals, signal);
-    sigset_t previousMask;
-    ::pthread_sigmask(SIG_BLOCK, &signals, &previousMask);
-    struct Unblock
-    {
-        const sigset_t& mask;
-        ~Unblock() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
-    } unblock{previousMask};
+}
 
-    if (::pipe2(m_pipe, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot watch for signals: " + Reason(errno));
-    const char* pTmpDir = ::getenv("TMPDIR");
-    if (pTmpDir != nullptr)
-        m_userTmpDir = pTmpDir;
-    const std::string base = pTmpDir != nullptr && *pTmpDir != '\0' ? pTmpDir : "/tmp";
-    std::string pattern = base + "/orvik-host-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
+std::unique_ptr<RunFiles> RunFiles::Open(const RunOptions& options, const std::string& document, std::string& error)
+{
+    std::vector<NamedFile> files;
+    const std::string documentName =
+        options.document.empty() ? "the sample document " + document : "--document " + document;
     {
-        const int error = errno;
-        ::close(m_pipe[0]);
-        ::close(m_pipe[1]);
-        throw std::runtime_error("cannot make a temporary folder in " + base + ": " + Reason(error));
+        std::string reason;
+        const auto identity = cli::ReadableRegularFile(document, reason);
+        if (!identity)
+        {
+            error = "cannot read the document " + document + ": " + reason;
+            return nullptr;
+        }
+        files.push_back({documentName, *identity});
     }
-    m_folder = pattern;
-    ::setenv("TMPDIR", m_folder.c_str(), 1);
-    g_signalPipe = m_pipe[1];
-    m_watcher = std::thread([this] { watchSignals(); });
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = &OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    if (!options.caFile.empty())
     {
-        ::sigaction(kSignals[i], nullptr, &g_previousActions[i]);
-        // A signal ignored from the start (a background job's SIGINT) stays so.
-        if (g_previousActions[i].sa_handler != SIG_IGN)
-            ::sigaction(kSignals[i], &action, nullptr);
+        std::string reason;
+        const auto identity = cli::ReadableRegularFile(options.caFile, reason);
+        if (!identity)
+        {
+            error = "--ca-file " + options.caFile + ": " + reason;
+            return nullptr;
+        }
+        files.push_back({"--ca-file " + options.caFile, *identity});
     }
-}
 
-RunFiles::~RunFiles()
-{
-    // Everything the run started is gone by now and took its files with
-    // it; what is still here was left behind, which a user should hear of.
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
-        std::cerr << "orvik-host: left behind in the temporary folder: " << entry.path().filename().string() << "\n";
-    removeWhatWasMade();
-    // A signal from here on ends the process as it would have without
-    // the run; the watcher still takes one that came before.
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-        ::sigaction(kSignals[i], &g_previousActions[i], nullptr);
-    const unsigned char quit = 0;
-    if (::write(m_pipe[1], &quit, 1) == 1)
-        m_watcher.join();
-    else
-        m_watcher.detach();
-    g_signalPipe = -1;
-    ::close(m_pipe[0]);
-    ::close(m_pipe[1]);
-    if (m_userTmpDir)
-        ::setenv("TMPDIR", m_userTmpDir->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-}
-
-OutputFile* RunFiles::openOutput(const std::string& path, const std::string& what, std::string& error)
-{
-    // Opening is the test: access() says yes to root for much that cannot
-    // be written. A file that was there already is neither truncated nor
-    // removed unless the run writes it.
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST)
+    std::unique_ptr<RunFiles> run(new RunFiles);
+    const std::pair<Output, const std::string*> asked[] = {
+        {Output::Png, &options.savePng}, {Output::Clipboard, &options.saveClipboard},
+        {Output::Snapshot, &options.snapshot}};
+    for (const auto& [output, path] : asked)
     {
-        created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (path->empty())
+            continue;
+        Slot& slot = run->slot(output);
+        std::string reason;
+        slot.file = cli::SafeOutput::Open(*path, reason);
+        if (!slot.file)
+        {
+            error = std::string("cannot write the ") + slot.what + " to " + *path + ": " + reason;
+            return nullptr;
+        }
+        const std::string name = std::string(slot.option) + " " + *path;
+        for (const NamedFile& other : files)
+            if (other.identity == slot.file->identity())
+            {
+                error = name + " is the same file as " + other.name;
+                return nullptr;
+            }
+        files.push_back({name, slot.file->identity()});
     }
-    if (fd < 0)
-    {
-        error = "cannot write the " + what + " to " + path + ": " + Reason(errno);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_outputs.push_back(std::make_unique<OutputFile>(path, what, fd, created, m_mutex));
-    return m_outputs.back().get();
+    return run;
 }
 
-
-void RunFiles::reportUnwritten(std::ostream& out) const
+bool RunFiles::waits(Output output) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& output : m_outputs)
-        if (!output->m_written)
-            out << "orvik-host: the road gave no " << output->m_what << "; nothing written to " << output->path()
-                << "\n";
+    const Slot& s = slot(output);
+    return s.file && !s.done;
 }
 
-void RunFiles::removeWhatWasMade()
+void RunFiles::write(Output output, const std::function<bool(int fd)>& write)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& output : m_outputs)
-        output->removeIfUnwritten();
-    // The run may still be adding files while a signal's removal runs.
-    std::error_code ignored;
-    for (int attempt = 0; attempt < 3 && std::filesystem::exists(m_folder, ignored); ++attempt)
-        std::filesystem::remove_all(m_folder, ignored);
-}
-
-void RunFiles::watchSignals()
-{
-    unsigned char signal = 0;
-    ssize_t n;
-    do
-        n = ::read(m_pipe[0], &signal, 1);
-    while (n < 0 && errno == EINTR);
-    if (n != 1 || signal == 0)
+    Slot& s = slot(output);
+    if (!s.file || s.done)
         return;
-    removeWhatWasMade();
-    ::_exit(128 + signal);
+    s.done = true;
+    std::string reason;
+    if (s.file->commit(write, reason))
+        return;
+    m_failed = true;
+    std::cerr << "orvik-host: cannot write the " << s.what << " to " << s.file->path() << ": " << reason << "; "
+              << (s.file->replaces() ? "the file there is left as it was" : "no file was made") << "\n";
 }
 
-UserTemporaryFolder::UserTemporaryFolder(const RunFiles& files)
+void RunFiles::reportUnwritten(Output output, const std::string& why) const
 {
-    if (const char* pTmpDir = ::getenv("TMPDIR"))
-        m_runTmpDir = pTmpDir;
-    if (files.userTemporaryFolder())
-        ::setenv("TMPDIR", files.userTemporaryFolder()->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    if (waits(output))
+        std::cerr << "orvik-host: " << why << "; nothing written to " << slot(output).file->path() << "\n";
 }
-
-UserTemporaryFolder::~UserTemporaryFolder() { ::setenv("TMPDIR", m_runTmpDir.c_str(), 1); }
 
 } // namespace tool

@@ -27,12 +27,16 @@ const char kRunUsage[] =
     "  --save-clipboard FILE    save the clipboard bitmap as PNG (with --double-click)\n"
     "  --snapshot FILE          a picture of the page with the selection just before the release\n"
     "                           (a drag)\n"
-    "  --service-url BASE       use another formula service (https, host, port, prefix)\n"
+    "  --service-url BASE       use another formula service (https, host, port, prefix; a drag)\n"
     "  --ca-file FILE           the authorities that service's certificate is checked against\n"
-    "  --open                   also open the search page in the real browser\n"
-    "Exit codes: 0 the road ran, 1 the host or the module could not start, 2 a bad command\n"
-    "line, document, page or output file, 3 the plug-in's menu entry is missing or disabled,\n"
-    "130 or 143 ended by SIGINT or SIGTERM.\n";
+    "  --open                   also open the search page in the real browser (a drag, --answer yes)\n"
+    "An output file is replaced whole or not at all: if it cannot be written, it is left as it\n"
+    "was. An output that is the document, the CA file or another output, that is not a regular\n"
+    "file, or that another user put in a shared folder such as /tmp is refused.\n"
+    "Exit codes: 0 the request ran to its end, whatever the search found; 1 the host or the\n"
+    "module could not start; 2 a bad command line, document, CA file, page or output file;\n"
+    "3 the plug-in's menu entry is missing or disabled; 4 an output could not be written;\n"
+    "129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM.\n";
 
 namespace {
 
@@ -199,6 +203,12 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         throw UsageError("--save-clipboard goes with --double-click: a drag puts nothing on the clipboard");
     if (!options.savePng.empty() && options.answer != "yes")
         throw UsageError("--save-png needs --answer yes: with " + options.answer + " nothing is encoded");
+    if (options.doubleClick && options.open)
+        throw UsageError("--open goes with a drag, not with --double-click: a double click searches nothing");
+    if (options.doubleClick && !options.serviceUrl.empty())
+        throw UsageError("--service-url goes with a drag, not with --double-click: a double click searches nothing");
+    if (options.open && options.answer != "yes")
+        throw UsageError("--open needs --answer yes: with " + options.answer + " nothing is searched");
     return options;
 }
 

@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+#include <cli/run_folder.h>
 
 #include <platform/code_page.h>
 #include <platform/settings.h>
@@ -162,6 +166,18 @@ int main(int argc, char** argv)
     case ImageCheck::NotPng:
         std::fprintf(stderr, "formula-search: %s is not a PNG image\n", image.name.c_str());
         return 2;
+    }
+    // The search's temporary files go with this folder, also on SIGINT,
+    // SIGTERM or SIGHUP.
+    std::unique_ptr<cli::RunFolder> runFolder;
+    try
+    {
+        runFolder = std::make_unique<cli::RunFolder>("formula-search-");
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::fprintf(stderr, "formula-search: %s\n", e.what());
+        return 1;
     }
     platform::SetFormulaSearchSettings(settings);
 

@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
+
+#include <cli/copy_file.h>
+#include <cli/safe_output.h>
 
 #include "service/formula_service.h"
 
@@ -36,13 +38,12 @@ int BadUsage(const std::string& what)
     return 2;
 }
 
-bool CopyFile(const std::string& from, const std::string& to)
+// The user's file is replaced whole or not at all, and never written
+// through a FIFO or what another user planted.
+bool CopyFile(const std::string& from, const std::string& to, std::string& error)
 {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    out.close();
-    return in.good() && out.good();
+    const auto out = cli::SafeOutput::Open(to, error);
+    return out && out->commit([&from](int fd) { return cli::CopyFileInto(from, fd); }, error);
 }
 
 } // namespace
@@ -91,9 +92,10 @@ int main(int argc, char** argv)
     try
     {
         service::FormulaService formulaService(options);
-        if (!caOut.empty() && !CopyFile(formulaService.caFile(), caOut))
+        std::string error;
+        if (!caOut.empty() && !CopyFile(formulaService.caFile(), caOut, error))
         {
-            std::cerr << "formula-service: cannot write " << caOut << "\n";
+            std::cerr << "formula-service: cannot write " << caOut << ": " << error << "\n";
             return 1;
         }
         std::cout << "listening: " << formulaService.baseUrl() << "\n"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# orvik-host run: the road's lines in order, the files it names, and its
-# exit codes.
+# orvik-host run: its lines in order, the files it names, and its exit
+# codes.
 #   orvik_host_test.sh BIN_DIR
 set -uo pipefail
 bin="$1"
@@ -9,9 +9,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Runs orvik-host; $out, $err and $code hold what came of it.
+# Runs orvik-host; $out, $err and $code hold what came of it. A run that
+# hangs ends with 124.
 run() {
-  out="$("$bin/orvik-host" "$@" 2>"$work/stderr")"
+  out="$(timeout 60 "$bin/orvik-host" "$@" 2>"$work/stderr")"
   code=$?
   err="$(cat "$work/stderr")"
 }
@@ -21,7 +22,7 @@ normal() { sed -E 's#https://127\.0\.0\.1:[0-9]+#https://SERVICE#; s#^png: [0-9]
 
 latex="x%3D%5Cfrac%7B-b%5Cpm%5Csqrt%7Bb%5E2-4ac%7D%7D%7B2a%7D"
 
-# The default road: the tool chosen on page 1, the question, the PNG, the browser.
+# The default run: the tool chosen on page 1, the question, the PNG, the browser.
 run --save-png "$work/region.png" --snapshot "$work/snapshot.png"
 expected="action: QuilletRecog page=1
 question: 要识别所选区域中的公式并进行搜索吗？
@@ -46,7 +47,7 @@ mkdir -p "$work/tëmp 数"
 out="$(LC_ALL=C TMPDIR="$work/tëmp 数" "$bin/orvik-host" 2>"$work/stderr")"; code=$?
 [ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "a C locale with a non-ASCII temporary folder: $out $(cat "$work/stderr")"
 [ -z "$(ls -A "$work/tëmp 数")" ] || fail "files left in the temporary folder: $(ls -A "$work/tëmp 数")"
-! grep -q 'left behind' "$work/stderr" || fail "the road left files behind: $(cat "$work/stderr")"
+! grep -q 'left behind' "$work/stderr" || fail "the run left files behind: $(cat "$work/stderr")"
 
 # No: nothing is encoded or searched.
 for answer in no cancel; do
@@ -98,7 +99,7 @@ for case in "90 1:125,335,245,85 106x306" "180 1:125,335,245,85 306x106" "270 1:
     || fail "--rotation $rotation --select $select printed: $out"
 done
 
-# --open with an xdg-open that cannot be started: the road ends as
+# --open with an xdg-open that cannot be started: the run ends as
 # before, and one line on standard error says the browser did not start.
 mkdir -p "$work/no browser"
 printf 'exit 0\n' > "$work/no browser/xdg-open"
@@ -141,17 +142,126 @@ a service URL without a scheme|--service-url 127.0.0.1:8443
 the PNG of a search answered No|--save-png "$work/a.png" --answer no
 the PNG of a search answered Cancel|--save-png "$work/a.png" --answer cancel
 the clipboard of a drag|--save-clipboard "$work/a.png"
+the browser for a search answered No|--open --answer no
+the browser for a search answered Cancel|--open --answer cancel
 CASES
 run --double-click 1:100,100 --snapshot "$work/a.png";  check_usage "a snapshot of a double click"
 run --double-click 1:100,100 --save-png "$work/a.png";  check_usage "the PNG of a double click"
+run --double-click 1:100,100 --open;                     check_usage "the browser for a double click"
+run --double-click 1:100,100 --service-url https://127.0.0.1:1; check_usage "a service for a double click"
+run --double-click 1:100,100 --service-url https://127.0.0.1:1 --ca-file "$work/a.pem"
+check_usage "a CA file for a double click"
 run --culture ENU
 grep -q 'speaks only CHS.*"Orvik Reader ML"' <<<"$err" || fail "the edition's line: $err"
-for output in "$work/missing/a.png" "$work" /proc/orvik-host.png; do
-  for option in --save-png --snapshot; do
-    run "$option" "$output"; check_usage "$option $output"
+
+# The files a user names are the user's. Refused before anything runs, with
+# one line and exit 2, leaving every file as it was and nothing beside it:
+# an output that is the document, the CA file or another output (links
+# count), one that is not a regular file (a FIFO must not keep the run
+# waiting) or whose folder takes no new file, and a CA file that is not a
+# readable regular file.
+files="$work/files"
+mkdir -p "$files"
+cp "$bin/samples/formulas.pdf" "$files/doc.pdf"
+echo certificates > "$files/ca.pem"
+echo mine > "$files/mine.png"
+ln "$files/ca.pem" "$files/ca-link.png"
+ln -s mine.png "$files/mine-link.png"
+mkfifo "$files/fifo.png"
+listing="$(ls -A "$files")"
+service=(--service-url https://127.0.0.1:1)
+while IFS='|' read -r name args; do
+  eval "run $args"
+  check_usage "$name"
+done <<'CASES'
+a snapshot over the document|--document "$files/doc.pdf" --snapshot "$files/doc.pdf"
+a PNG over the CA file|"${service[@]}" --ca-file "$files/ca.pem" --save-png "$files/ca.pem"
+a PNG over a hard link of the CA file|"${service[@]}" --ca-file "$files/ca.pem" --save-png "$files/ca-link.png"
+two outputs in one file|--save-png "$files/mine.png" --snapshot "$files/./mine.png"
+an output and a link to it|--save-png "$files/mine-link.png" --snapshot "$files/mine.png"
+two outputs in one new file|--save-png "$files/new.png" --snapshot "$files/../files/new.png"
+a FIFO as the snapshot|--snapshot "$files/fifo.png"
+a FIFO as the clipboard bitmap|--double-click 1:100,100 --save-clipboard "$files/fifo.png"
+a device as the PNG|--save-png /dev/null
+a folder as the snapshot|--snapshot "$files"
+a name ending in a slash|--snapshot "$files/new.png/"
+a snapshot in a missing folder|--snapshot "$files/missing/a.png"
+a clipboard bitmap in a missing folder|--double-click 1:100,100 --save-clipboard "$files/missing/a.png"
+a file of /proc as the PNG|--save-png /proc/version
+a new file in /proc as the snapshot|--snapshot /proc/orvik-host.png
+a missing CA file|"${service[@]}" --ca-file "$files/none.pem"
+a FIFO as the CA file|"${service[@]}" --ca-file "$files/fifo.png"
+a folder as the CA file|"${service[@]}" --ca-file "$files"
+CASES
+# The sample document too (in a copy of the host, as the file is at stake).
+mkdir -p "$work/sample host/samples"
+cp "$bin/orvik-host" "$work/sample host/"
+cp -r "$bin/Plugins" "$work/sample host/"
+cp "$bin/samples/formulas.pdf" "$work/sample host/samples/"
+out="$(timeout 60 "$work/sample host/orvik-host" --save-png "$work/sample host/samples/formulas.pdf" 2>"$work/stderr")"
+code=$?; err="$(cat "$work/stderr")"
+check_usage "a PNG over the sample document"
+cmp -s "$work/sample host/samples/formulas.pdf" "$bin/samples/formulas.pdf" || fail "the sample document was changed"
+grep -q "^orvik-host: --snapshot $files/mine.png is the same file as --save-png $files/mine-link.png$" \
+  <<<"$(run --save-png "$files/mine-link.png" --snapshot "$files/mine.png"; echo "$err")" \
+  || fail "the same-file line does not name both"
+[ "$(ls -A "$files")" = "$listing" ] || fail "refused outputs left files: $(ls -A "$files")"
+cmp -s "$files/doc.pdf" "$bin/samples/formulas.pdf" && [ "$(cat "$files/ca.pem")" = certificates ] \
+  && [ "$(cat "$files/mine.png")" = mine ] || fail "a refused run changed a file"
+[ -p "$files/fifo.png" ] || fail "the FIFO is gone"
+
+# What another user put in a sticky folder that anyone may write to is
+# refused, whatever the kernel's protected_* settings: their file, their
+# link to a file or to a folder on the way. The user's own file there, and
+# one of the folder's owner, are replaced.
+if [ "$(id -u)" = 0 ]; then
+  shared="$work/shared"
+  mkdir -m 1777 "$shared" "$work/theirs shared"
+  mkdir "$work/aimed"
+  echo theirs > "$shared/theirs.png"; chmod 666 "$shared/theirs.png"
+  ln -s "$files/mine.png" "$shared/their-link.png"
+  ln -s "$work/aimed" "$shared/their-folder"
+  chown -h 65534 "$shared/theirs.png" "$shared/their-link.png" "$shared/their-folder"
+  echo ours > "$shared/ours.png"
+  chown 65534 "$work/theirs shared"
+  echo owners > "$work/theirs shared/owners.png"; chown 65534 "$work/theirs shared/owners.png"
+  for target in "$shared/theirs.png" "$shared/their-link.png" "$shared/their-folder/a.png"; do
+    run --snapshot "$target"; check_usage "another user's ${target#"$shared/"} in a sticky folder"
+    grep -q 'belongs to another user (uid 65534) in the shared folder' <<<"$err" || fail "the planted file's line: $err"
   done
-  run --double-click 1:100,100 --save-clipboard "$output"; check_usage "--save-clipboard $output"
+  [ "$(cat "$shared/theirs.png")" = theirs ] && [ "$(cat "$files/mine.png")" = mine ] && [ -z "$(ls -A "$work/aimed")" ] \
+    || fail "a planted file was written through"
+  for target in "$shared/ours.png" "$work/theirs shared/owners.png"; do
+    run --snapshot "$target"
+    [ $code = 0 ] && [ "$(head -c 4 "$target" | od -An -tx1 | tr -d ' \n')" = 89504e47 ] \
+      || fail "the snapshot over ${target#"$work/"} exited $code: $err"
+  done
+else
+  echo "skipped: the planted files of another user (files of another owner need root)"
+fi
+
+# A full disk (here a file-size limit): the snapshot, written first, fails;
+# the old file stays as it was, nothing is left beside it, standard error
+# says so, and the run exits 4.
+echo old > "$files/full.png"
+out="$( (ulimit -f 4; exec timeout 60 "$bin/orvik-host" --snapshot "$files/full.png") 2>"$work/stderr")"; code=$?
+err="$(cat "$work/stderr")"
+[ $code = 4 ] || fail "a snapshot past the file-size limit exited $code: $err"
+[ "$(cat "$files/full.png")" = old ] || fail "a failed snapshot changed the old file"
+[ -z "$(ls -A "$files" | grep '^\.')" ] || fail "a failed write left: $(ls -A "$files")"
+grep -qx "orvik-host: cannot write the snapshot to $files/full.png: File too large; the file there is left as it was" \
+  <<<"$err" || fail "a failed snapshot printed on stderr: $err"
+
+# TMPDIR as glibc reads it: empty is unset, a relative one is made
+# absolute before the module gets it.
+mkdir -p "$work/rel tmp"
+for tmpdir in "" "rel tmp"; do
+  out="$(cd "$work" && TMPDIR="$tmpdir" timeout 60 "$bin/orvik-host" 2>"$work/stderr")"; code=$?
+  [ $code = 0 ] && grep -q '^browser: ' <<<"$out" && ! grep -q '^message: ' <<<"$out" \
+    || fail "TMPDIR=\"$tmpdir\" exited $code: $out $(cat "$work/stderr")"
 done
+[ -z "$(ls -A "$work/rel tmp")" ] || fail "left in a relative TMPDIR: $(ls -A "$work/rel tmp")"
+
 run info --culture ENU;          check_usage "info in ENU on the single-language edition"
 run info --culture XYZ;          check_usage "info --culture XYZ"
 run info --select 1:1,1,1,1;     check_usage "info with an option of run"
@@ -160,15 +270,16 @@ run info --select 1:1,1,1,1;     check_usage "info with an option of run"
 run info --edition "Orvik Reader ML" --culture ENU
 [ $code = 0 ] && grep -qx 'string 109: Tools' <<<"$out" || fail "info in ENU printed: $out $err"
 
-# An output the road gives nothing for is removed again, unless it was
-# there before, when it is left as it was.
+# An output the run gives nothing for is never made, and a file that was
+# there is left as it was; standard error says why in plain words.
 echo mine > "$work/kept.png"
 for f in made kept; do
   run --select 1:100,100,1,1 --save-png "$work/$f.png"
   [ $code = 0 ] || fail "a tiny selection with --save-png exited $code"
-  grep -q "nothing written to $work/$f.png" <<<"$err" || fail "no word of the unwritten $f.png: $err"
+  grep -qx "orvik-host: the selection was too small to search: no PNG was made; nothing written to $work/$f.png" \
+    <<<"$err" || fail "no word of the unwritten $f.png: $err"
 done
-[ ! -e "$work/made.png" ] || fail "the unwritten output stayed"
+[ ! -e "$work/made.png" ] || fail "the unwritten output was made"
 [ "$(cat "$work/kept.png")" = mine ] || fail "a file that was there was changed"
 
 # A host whose module cannot load: exit 1 with one line on standard error
@@ -223,34 +334,76 @@ out="$("$work/no-enu/orvik-host" --edition "Orvik Reader ML" --culture ENU --doc
 [ -z "$out" ] && grep -q "menu entry is missing" <<<"$(tail -1 "$work/stderr")" \
   || fail "a missing menu entry printed: $out $(cat "$work/stderr")"
 
-# SIGINT or SIGTERM while the upload waits on a service that never
-# answers: the run ends at once with 128 + the signal and leaves nothing
-# in the temporary folder (module, PNG, answer file), but keeps what it
-# wrote for the user.
+# A signal ends the run with 128 + its number within 2 s, whatever the run
+# is doing, and leaves nothing in the temporary folder (the module's PNG
+# and answer file, the stand-in service's keys) nor beside the outputs;
+# each output is as it was or whole. The moments: before the selection
+# (standard output is a full pipe, so the run waits on its first line),
+# and while the upload waits on a service that never answers. (A signal
+# while an output is being written: tests/cli.)
 port_file="$work/port"
 perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5)
   or die; $| = 1; print $s->sockport, "\n"; sleep 300' >"$port_file" &
 listener=$!
 trap 'kill $listener 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
-mkdir -p "$work/signal tmp"
-for signal in INT TERM; do
-  rm -f "$work/stalled.png" "$work/stalled.out"
+mkfifo "$work/full"
+mkdir -p "$work/signal tmp" "$work/signal"
+whole_png() {
+  [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+    && [ "$(tail -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 49454e44ae426082 ]
+}
+while IFS='|' read -r moment signal expected; do
+  row="SIG$signal $moment"
+  echo old > "$work/signal/snapshot.png"
+  rm -f "$work/signal/search.png"
+  if [ "$moment" = "before the selection" ]; then
+    # Fills the pipe, then lets writes to it wait again.
+    exec 7<>"$work/full"
+    perl -MFcntl -e 'open(my $f, ">&=", 7) or die; my $flags = fcntl($f, F_GETFL, 0);
+      fcntl($f, F_SETFL, $flags | O_NONBLOCK); 1 while defined syswrite($f, "x" x 4096); fcntl($f, F_SETFL, $flags)'
+  else
+    exec 7>"$work/signal.out"
+  fi
   # A background job of a script ignores SIGINT unless told otherwise.
   TMPDIR="$work/signal tmp" env --default-signal=INT "$bin/orvik-host" \
-    --service-url "https://127.0.0.1:$(cat "$port_file")" --save-png "$work/stalled.png" \
-    >"$work/stalled.out" 2>"$work/stderr" &
+    --service-url "https://127.0.0.1:$(cat "$port_file")" --save-png "$work/signal/search.png" \
+    --snapshot "$work/signal/snapshot.png" >&7 2>"$work/stderr" &
   pid=$!
-  for _ in $(seq 300); do grep -q '^png: ' "$work/stalled.out" && break; sleep 0.1; done
-  sleep 0.2
+  for _ in $(seq 300); do
+    if [ "$moment" = "before the selection" ]; then
+      grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null && break
+    else
+      [ -e "$work/signal/search.png" ] && break
+    fi
+    sleep 0.1
+  done
+  sleep 0.3
   kill -s "$signal" "$pid"
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { fail "$row: still running 2 s after the signal"; kill -9 "$pid"; }
   wait "$pid"; code=$?
-  expected=$([ $signal = INT ] && echo 130 || echo 143)
-  [ $code = "$expected" ] || fail "SIG$signal during the upload exited $code: $(cat "$work/stderr")"
-  [ -z "$(ls -A "$work/signal tmp")" ] || fail "SIG$signal left: $(ls -AR "$work/signal tmp")"
-  [ "$(head -c 4 "$work/stalled.png" | od -An -tx1 | tr -d ' \n')" = "89504e47" ] \
-    || fail "SIG$signal lost the PNG the run had written"
-done
+  exec 7>&-
+  [ $code = "$expected" ] || fail "$row exited $code: $(cat "$work/stderr")"
+  [ -z "$(ls -A "$work/signal tmp")" ] || fail "$row left: $(ls -AR "$work/signal tmp")"
+  [ -z "$(ls -A "$work/signal" | grep '^\.')" ] || fail "$row left beside the outputs: $(ls -A "$work/signal")"
+  [ ! -s "$work/stderr" ] || fail "$row printed: $(cat "$work/stderr")"
+  if [ "$moment" = "before the selection" ]; then
+    [ "$(cat "$work/signal/snapshot.png")" = old ] || fail "$row changed the snapshot's old file"
+    [ ! -e "$work/signal/search.png" ] || fail "$row made the PNG"
+  else
+    whole_png "$work/signal/snapshot.png" && whole_png "$work/signal/search.png" \
+      || fail "$row lost an output the run had written"
+    # Nothing comes of the cleanup itself: no message box, no log line.
+    ! grep -Eq '^(message|log): ' "$work/signal.out" || fail "$row printed: $(cat "$work/signal.out")"
+  fi
+done <<'ROWS'
+before the selection|HUP|129
+before the selection|TERM|143
+while the upload waits|INT|130
+while the upload waits|TERM|143
+while the upload waits|HUP|129
+ROWS
 kill $listener
 
 if [ $failures -gt 0 ]; then

@@ -109,7 +109,7 @@ done
 for program in formula-service tarvenix-bench; do
   run timeout 10 "$bin/$program" --help
   [ $code = 0 ] && [ -z "$err" ] && grep -q "^usage: $program " <<<"$out" || fail "$program --help: $code $out $err"
-  ! grep -Eq '^(listening|road|mouse move)' <<<"$out" || fail "$program --help ran: $out"
+  ! grep -Eq '^(listening|search|mouse move)' <<<"$out" || fail "$program --help ran: $out"
   run timeout 10 "$bin/$program" --bogus
   [ $code = 2 ] && [ -z "$out" ] && one_line_with "--bogus" || fail "$program --bogus: $code $out $err"
 done
@@ -117,4 +117,35 @@ run timeout 10 "$bin/formula-service" --port 70000
 [ $code = 2 ] && one_line_with '"70000"' || fail "formula-service --port 70000: $code $out $err"
 run timeout 10 "$bin/tarvenix-bench" --rounds
 [ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
+
+# --ca-out is the user's file: a FIFO there is refused at once, and the
+# service ends without waiting on it.
+mkfifo "$work/ca.fifo"
+timeout 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo" > /dev/null 2>"$work/service.err"; code=$?
+[ $code = 1 ] && grep -q 'it is a FIFO, not a regular file' "$work/service.err" \
+  || fail "--ca-out to a FIFO exited $code: $(cat "$work/service.err")"
+[ -p "$work/ca.fifo" ] || fail "--ca-out replaced the FIFO"
+
+# A signal while the upload waits on a service that never answers ends
+# the search with 128 + its number and takes its temporary files along.
+perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5)
+  or die; $| = 1; print $s->sockport, "\n"; sleep 300' >"$work/port" &
+listener=$!
+trap 'kill $listener 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+mkdir "$work/signal tmp"
+for row in INT:130 TERM:143 HUP:129; do
+  signal="${row%:*}"
+  TMPDIR="$work/signal tmp" env --default-signal=INT "$bin/formula-search" "$image" \
+    --service-url "https://127.0.0.1:$(cat "$work/port")" --ca-file "$work/ca.pem" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do [ -n "$(find "$work/signal tmp" -name '*.json')" ] && break; sleep 0.1; done
+  sleep 0.3
+  kill -s "$signal" "$pid"
+  wait "$pid"; code=$?
+  [ $code = "${row#*:}" ] || fail "SIG$signal during the upload exited $code"
+  [ -z "$(ls -A "$work/signal tmp")" ] || fail "SIG$signal left: $(ls -AR "$work/signal tmp")"
+done
+kill $listener
+
 echo "formula-search against formula-service: all cases passed"

@@ -1,0 +1,234 @@
+#include "cli/run_folder.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "cleanup.h"
+
+namespace cli {
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// Set up while a RunFolder lives, for the handlers and the watcher, which
+// may touch nothing that allocates.
+bool g_active = false;
+int g_signalPipe[2] = {-1, -1};  // the handler writes the signal's number, the destructor a 0
+int g_stoppedPipe[2] = {-1, -1}; // the stopped thread says it is stopped
+pthread_t g_worker;              // the thread that made the RunFolder
+pthread_t g_watcher;
+char g_folder[PATH_MAX];
+struct sigaction g_previousActions[kSignalCount];
+struct sigaction g_previousStopAction;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+void ClosePipe(int (&fds)[2])
+{
+    for (int& fd : fds)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+// The handler may run on any thread: it only wakes the watcher.
+void OnSignal(int signal)
+{
+    const int savedErrno = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    if (::write(g_signalPipe[1], &number, 1) < 0)
+    {
+        // The pipe is full of earlier signals; one of them ends the run.
+    }
+    errno = savedErrno;
+}
+
+// Runs on the worker, sent by the watcher: the worker stops here for good,
+// whatever it was doing, and says so.
+void OnStop(int, siginfo_t* info, void*)
+{
+    if (info->si_code != SI_TKILL || info->si_pid != ::getpid())
+        return;
+    const unsigned char stopped = 1;
+    if (::write(g_stoppedPipe[1], &stopped, 1) < 0)
+    {
+        // The watcher cannot be told; it waits as long as the process lives.
+    }
+    sigset_t all;
+    sigfillset(&all);
+    for (;;)
+        sigsuspend(&all);
+}
+
+bool ReadByte(int fd, unsigned char& byte)
+{
+    ssize_t n;
+    do
+        n = ::read(fd, &byte, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+// Waits for a signal (or the 0 of a normal end). The worker is stopped
+// before anything is removed, so that the removal never races its work.
+void* Watch(void*)
+{
+    unsigned char signal = 0;
+    if (!ReadByte(g_signalPipe[0], signal) || signal == 0)
+        return nullptr;
+    unsigned char stopped = 0;
+    if (::pthread_kill(g_worker, detail::StopSignal()) == 0)
+        ReadByte(g_stoppedPipe[0], stopped);
+    detail::RemovePendingFiles();
+    detail::RemoveTree(g_folder);
+    ::_exit(128 + signal);
+}
+
+sigset_t SignalsOfTheRun()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kSignals)
+        sigaddset(&signals, signal);
+    sigaddset(&signals, detail::StopSignal());
+    return signals;
+}
+
+} // namespace
+
+std::optional<std::string> UserTemporaryFolder()
+{
+    const char* value = ::getenv("TMPDIR");
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    if (*value == '/')
+        return std::string(value);
+    char current[PATH_MAX];
+    if (::getcwd(current, sizeof current) == nullptr)
+        throw std::runtime_error(std::string("TMPDIR (") + value +
+                                 ") is relative and the current folder is unknown: " + Reason(errno));
+    const std::string folder = current;
+    return (folder == "/" ? "" : folder) + "/" + value;
+}
+
+RunFolder::RunFolder(const std::string& prefix)
+{
+    if (g_active)
+        throw std::runtime_error("a run folder exists already");
+    // Until the handlers stand, the signals wait: one that came before them
+    // would end the process and leave the folder behind. The watcher keeps
+    // them blocked for good.
+    const sigset_t signals = SignalsOfTheRun();
+    sigset_t previousMask;
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previousMask);
+    struct Unblock
+    {
+        const sigset_t& mask;
+        ~Unblock()
+        {
+            ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+            // The worker must be stoppable, however it was started.
+            sigset_t stop;
+            sigemptyset(&stop);
+            sigaddset(&stop, detail::StopSignal());
+            ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+        }
+    } unblock{previousMask};
+
+    m_userTemporaryFolder = UserTemporaryFolder();
+    if (const char* value = ::getenv("TMPDIR"))
+        m_tmpDir = value;
+    const std::string base = m_userTemporaryFolder.value_or("/tmp");
+    std::string pattern = base + "/" + prefix + "XXXXXX";
+    if (pattern.size() >= sizeof g_folder)
+        throw std::runtime_error("the temporary folder's name is too long: " + base);
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0 || ::pipe2(g_stoppedPipe, O_CLOEXEC) != 0)
+    {
+        const int error = errno;
+        ClosePipe(g_signalPipe);
+        ClosePipe(g_stoppedPipe);
+        throw std::runtime_error("cannot watch for signals: " + Reason(error));
+    }
+    // A handler never waits for the watcher.
+    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        const int error = errno;
+        ClosePipe(g_signalPipe);
+        ClosePipe(g_stoppedPipe);
+        throw std::runtime_error("cannot make a temporary folder in " + base + ": " + Reason(error));
+    }
+    m_path = pattern;
+    std::strcpy(g_folder, m_path.c_str());
+    g_worker = ::pthread_self();
+    if (const int error = ::pthread_create(&g_watcher, nullptr, &Watch, nullptr); error != 0)
+    {
+        ::rmdir(g_folder);
+        ClosePipe(g_signalPipe);
+        ClosePipe(g_stoppedPipe);
+        throw std::runtime_error("cannot watch for signals: " + Reason(error));
+    }
+    g_active = true;
+    ::setenv("TMPDIR", m_path.c_str(), 1);
+
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_sigaction = &OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_SIGINFO;
+    ::sigaction(detail::StopSignal(), &stop, &g_previousStopAction);
+
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+    {
+        ::sigaction(kSignals[i], nullptr, &g_previousActions[i]);
+        // A signal ignored from the start (a background job's SIGINT, nohup's
+        // SIGHUP) stays so.
+        if (g_previousActions[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
+}
+
+RunFolder::~RunFolder()
+{
+    // The handlers still stand: a signal now stops this thread and the
+    // watcher finishes the removal.
+    detail::RemoveTree(g_folder);
+    // From here on a signal acts as it would without the run; the watcher
+    // still takes one that came before.
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        ::sigaction(kSignals[i], &g_previousActions[i], nullptr);
+    const unsigned char quit = 0;
+    if (::write(g_signalPipe[1], &quit, 1) < 0)
+    {
+        // Full of signals: the watcher ends the process on the first.
+    }
+    ::pthread_join(g_watcher, nullptr);
+    ::sigaction(detail::StopSignal(), &g_previousStopAction, nullptr);
+    ClosePipe(g_signalPipe);
+    ClosePipe(g_stoppedPipe);
+    g_folder[0] = '\0';
+    g_active = false;
+    if (m_tmpDir)
+        ::setenv("TMPDIR", m_tmpDir->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+} // namespace cli

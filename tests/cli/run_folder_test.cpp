@@ -1,0 +1,178 @@
+// The run's private folder: where it is made, that it goes however the run
+// ends, and that a signal ends the run with 128 + its number without
+// racing the work it cleans up after.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <cli/run_folder.h>
+#include <cli/safe_output.h>
+
+#include "cli_fixture.h"
+
+namespace {
+
+using namespace cli_testing;
+using Names = std::vector<std::string>;
+
+// TMPDIR as the test found it, put back afterwards.
+class TmpDirTest : public FolderTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        if (const char* value = ::getenv("TMPDIR"))
+            m_saved = value;
+    }
+    void TearDown() override
+    {
+        if (m_saved)
+            ::setenv("TMPDIR", m_saved->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        FolderTest::TearDown();
+    }
+
+    static void setTmpDir(const std::optional<std::string>& value)
+    {
+        if (value)
+            ::setenv("TMPDIR", value->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+TEST_F(TmpDirTest, IsReadAsGlibcReadsIt)
+{
+    char current[PATH_MAX];
+    ASSERT_NE(::getcwd(current, sizeof current), nullptr);
+    const struct
+    {
+        std::optional<std::string> tmpDir;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"/var/tmp", "/var/tmp"},
+        {"my tmp", std::string(current) + "/my tmp"},
+    };
+    for (const auto& c : cases)
+    {
+        setTmpDir(c.tmpDir);
+        EXPECT_EQ(cli::UserTemporaryFolder(), c.folder) << c.tmpDir.value_or("(unset)");
+    }
+}
+
+TEST_F(TmpDirTest, TheRunsFolderIsPrivateAndGoesWithAllInIt)
+{
+    for (const std::optional<std::string>& tmpDir : {std::optional<std::string>(m_folder), std::optional<std::string>()})
+    {
+        setTmpDir(tmpDir);
+        std::string made;
+        {
+            cli::RunFolder folder("cli-test-");
+            made = folder.path();
+            EXPECT_EQ(made.rfind(tmpDir.value_or("/tmp") + "/cli-test-", 0), 0u) << made;
+            EXPECT_EQ(folder.userTemporaryFolder(), tmpDir);
+            ASSERT_NE(::getenv("TMPDIR"), nullptr);
+            EXPECT_EQ(::getenv("TMPDIR"), made);
+            struct stat info;
+            ASSERT_EQ(::stat(made.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+            ASSERT_EQ(::mkdir((made + "/private").c_str(), 0700), 0);
+            ASSERT_EQ(::mkdir((made + "/private/deeper").c_str(), 0700), 0);
+            WriteFile(made + "/private/deeper/answer.json", "{}");
+            WriteFile(made + "/key.pem", "key");
+        }
+        EXPECT_FALSE(std::filesystem::exists(made)) << made;
+        if (tmpDir)
+            EXPECT_EQ(::getenv("TMPDIR"), *tmpDir);
+        else
+            EXPECT_EQ(::getenv("TMPDIR"), nullptr);
+    }
+}
+
+// The run is stopped in the middle of writing an output: the signal's
+// cleanup must neither let it finish nor leave its half-written file.
+TEST_F(TmpDirTest, ASignalWhileAnOutputIsWrittenKeepsTheOldFile)
+{
+    WriteFile(path("out.png"), "old content");
+    ASSERT_EQ(::mkdir(path("tmp").c_str(), 0700), 0);
+    setTmpDir(path("tmp"));
+    const std::string target = path("out.png");
+    EXPECT_EXIT(
+        {
+            cli::RunFolder folder("cli-test-");
+            WriteFile(folder.path() + "/work.png", "work");
+            std::string error;
+            auto output = cli::SafeOutput::Open(target, error);
+            output->commit(
+                [](int fd) {
+                    const char half[] = "new cont";
+                    (void)!::write(fd, half, sizeof half - 1);
+                    ::raise(SIGTERM);
+                    // Stopped in here; the rest would make the file whole.
+                    ::sleep(10);
+                    const char rest[] = "ent";
+                    return ::write(fd, rest, sizeof rest - 1) == 3;
+                },
+                error);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(ReadFile(path("out.png")), "old content");
+    EXPECT_EQ(names(), (Names{"out.png", "tmp"}));
+    EXPECT_TRUE(names(path("tmp")).empty());
+}
+
+// The work goes on in the folder until it is stopped; were the folder
+// removed while it still ran, it would see it gone.
+TEST_F(TmpDirTest, TheWorkIsStoppedBeforeTheCleanup)
+{
+    setTmpDir(m_folder);
+    EXPECT_EXIT(
+        {
+            cli::RunFolder folder("cli-test-");
+            const std::string work = folder.path();
+            ::raise(SIGHUP);
+            for (;;)
+                if (::access(work.c_str(), F_OK) != 0)
+                    std::_Exit(99);
+        },
+        testing::ExitedWithCode(128 + SIGHUP), "");
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(TmpDirTest, ASignalIgnoredFromTheStartStaysIgnored)
+{
+    setTmpDir(m_folder);
+    EXPECT_EXIT(
+        {
+            ::signal(SIGHUP, SIG_IGN);
+            {
+                cli::RunFolder folder("cli-test-");
+                ::raise(SIGHUP);
+                ::usleep(200 * 1000);
+            }
+            struct sigaction action;
+            ::sigaction(SIGHUP, nullptr, &action);
+            std::_Exit(action.sa_handler == SIG_IGN ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(names().empty());
+}
+
+} // namespace
