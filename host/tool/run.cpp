@@ -280,7 +280,10 @@ void Drag(host::Host& host, host::DocView& view, int page, const geo::Point& fro
             files.write(Output::Snapshot, PngOf(painted.image.get()));
         }
     });
-    // The plug-in drops a selection too small to search without a question.
+    // The plug-in drops a selection too small to search without a question;
+    // a user who sees nothing happen is told why.
+    if (!seen.question && !files.waits(Output::Png))
+        std::cerr << "orvik-host: the selection was too small to search: nothing was asked\n";
     files.reportUnwritten(Output::Png, seen.question ? "no PNG was made for the search"
                                                      : "the selection was too small to search: no PNG was made");
     files.reportUnwritten(Output::Snapshot, "no snapshot was made");

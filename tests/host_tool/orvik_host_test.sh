@@ -59,6 +59,8 @@ done
 # A selection too small to search is dropped without a question.
 run --select 1:100,100,1,1
 [ $code = 0 ] && [ "$out" = "action: QuilletRecog page=1" ] || fail "a tiny selection printed: $out"
+[ "$err" = "orvik-host: the selection was too small to search: nothing was asked" ] \
+  || fail "a tiny selection said on stderr: $err"
 
 # A service that cannot be reached: the reader's log and string 115.
 run --service-url https://127.0.0.1:1
