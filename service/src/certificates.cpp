@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <openssl/bn.h>
@@ -50,7 +53,14 @@ using File = std::unique_ptr<FILE, FileClose>;
 void Check(bool ok, const char* what)
 {
     if (!ok)
-        throw std::runtime_error(std::string("cannot make the test certificates: ") + what);
+        throw std::runtime_error(std::string("cannot make the service's certificates: ") + what);
+}
+
+// A file step, with the system's reason.
+void CheckFile(bool ok, const std::string& what)
+{
+    if (!ok)
+        throw std::runtime_error("cannot make the service's certificates: " + what + ": " + std::strerror(errno));
 }
 
 Key NewKey()
@@ -92,16 +102,18 @@ Certificate NewCertificate(EVP_PKEY* key, const char* commonName)
 void WritePem(const std::string& path, X509* certificate, EVP_PKEY* key)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    Check(fd >= 0, "file");
+    CheckFile(fd >= 0, "cannot make " + path);
     File file(fdopen(fd, "w"));
     if (!file)
         close(fd);
-    Check(file != nullptr, "file");
+    CheckFile(file != nullptr, "cannot write " + path);
+    // A failed write is reported by the flush at the latest.
     if (certificate)
-        Check(PEM_write_X509(file.get(), certificate) == 1, "PEM certificate");
+        CheckFile(PEM_write_X509(file.get(), certificate) == 1, "cannot write " + path);
     if (key)
-        Check(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM key");
-    Check(std::fflush(file.get()) == 0, "write");
+        CheckFile(PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
+                  "cannot write " + path);
+    CheckFile(std::fflush(file.get()) == 0, "cannot write " + path);
 }
 
 } // namespace
@@ -112,7 +124,7 @@ TestCertificates::TestCertificates()
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/formula-service-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    Check(mkdtemp(buffer.data()) != nullptr, "folder");
+    CheckFile(mkdtemp(buffer.data()) != nullptr, "cannot make a folder in " + pattern.substr(0, pattern.rfind('/')));
     m_folder = buffer.data();
     m_caFile = m_folder + "/ca.pem";
     m_serverCertificateFile = m_folder + "/server.pem";

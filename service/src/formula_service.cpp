@@ -136,6 +136,7 @@ struct FormulaService::State
     httplib::SSLServer server;
     std::thread thread;
     int port = -1;
+    std::string failure; // why the server thread ended early; set before it ends
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -312,7 +313,17 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        state.server.listen_after_bind();
+        // The server starts its worker threads here; one that cannot be
+        // started ends the service, not the process.
+        try
+        {
+            state.server.listen_after_bind();
+        }
+        catch (const std::exception& e)
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.failure = e.what();
+        }
     });
     const auto deadline = std::chrono::steady_clock::now() + kLongestStart;
     while (!state.server.is_running() && std::chrono::steady_clock::now() < deadline)
@@ -321,7 +332,8 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
     {
         state.server.stop();
         state.thread.join();
-        throw std::runtime_error("the formula service did not start");
+        throw std::runtime_error("the formula service did not start" +
+                                 (state.failure.empty() ? std::string() : ": " + state.failure));
     }
 }
 
