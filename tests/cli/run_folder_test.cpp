@@ -156,6 +156,29 @@ TEST_F(TmpDirTest, TheWorkIsStoppedBeforeTheCleanup)
     EXPECT_TRUE(names().empty());
 }
 
+// Started with standard output and error closed, the run's own pipes must
+// not take their numbers: what the program prints there ('o', 111) would
+// be read as a signal.
+TEST_F(TmpDirTest, WithStandardOutputAndErrorClosedPrintingIsNoSignal)
+{
+    setTmpDir(m_folder);
+    EXPECT_EXIT(
+        {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+            {
+                cli::RunFolder folder("cli-test-");
+                const char line[] = "orvik-host: a line on standard error\n";
+                (void)!::write(STDERR_FILENO, line, sizeof line - 1);
+                (void)!::write(STDOUT_FILENO, line, sizeof line - 1);
+                ::usleep(200 * 1000);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(TmpDirTest, ASignalIgnoredFromTheStartStaysIgnored)
 {
     setTmpDir(m_folder);
