@@ -2,11 +2,11 @@
 //   orvik-host [run] [options]   one request of the formula tool (see --help)
 //   orvik-host info [options]    what the host sees of the plug-in
 
-#include <signal.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <cli/program_start.h>
 
 #include "info.h"
 #include "run.h"
@@ -14,9 +14,8 @@
 
 int main(int argc, char** argv)
 {
-    // A file-size limit then fails the write (EFBIG), which the run
-    // reports, instead of ending the run in the middle of it.
-    ::signal(SIGXFSZ, SIG_IGN);
+    cli::OpenMissingStandardStreams();
+    cli::FailWritesInsteadOfDying();
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool info = !args.empty() && args[0] == "info";
     if (!args.empty() && (info || args[0] == "run"))

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <cli/program_start.h>
 #include <cli/run_folder.h>
 
 #include <platform/code_page.h>
@@ -149,6 +150,8 @@ ImageCheck CheckImage(const char* pszPath, std::string& why)
 
 int main(int argc, char** argv)
 {
+    cli::OpenMissingStandardStreams();
+    cli::FailWritesInsteadOfDying();
     Image image;
     platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     if (const std::optional<int> exitCode = ParseArguments(argc, argv, image, settings))

@@ -254,6 +254,27 @@ err="$(cat "$work/stderr")"
 grep -qx "orvik-host: cannot write the snapshot to $files/full.png: File too large; the file there is left as it was" \
   <<<"$err" || fail "a failed snapshot printed on stderr: $err"
 
+# Started with standard output and error closed, the run's lines are
+# dropped and mistaken for nothing else.
+timeout 60 "$bin/orvik-host" --select 1:100,100,1,1 >&- 2>&-; code=$?
+[ $code = 0 ] || fail "a run with standard output and error closed exited $code"
+timeout 60 "$bin/orvik-host" --save-png /dev/null >&- 2>&-; code=$?
+[ $code = 2 ] || fail "a refused run with standard output and error closed exited $code"
+
+# A reader of standard output that has gone, as `| head -1` leaves the run
+# once it has its line: the run goes on to its end, writes its output and
+# leaves nothing behind.
+mkdir -p "$work/pipe tmp" "$work/pipe"
+TMPDIR="$work/pipe tmp" env --default-signal=PIPE perl -e 'pipe(my $r, my $w) or die; close $r;
+  open(STDOUT, ">&", $w) or die; exec @ARGV or die' -- timeout 60 "$bin/orvik-host" \
+  --service-url https://127.0.0.1:1 --save-png "$work/pipe/a.png" 2>"$work/stderr"; code=$?
+err="$(cat "$work/stderr")"
+[ $code = 0 ] || fail "a run whose reader has gone exited $code: $err"
+[ "$(head -c 8 "$work/pipe/a.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+  || fail "a run whose reader has gone made no PNG"
+[ "$(ls -A "$work/pipe")" = a.png ] || fail "a run whose reader has gone left beside its output: $(ls -A "$work/pipe")"
+[ -z "$(ls -A "$work/pipe tmp")" ] || fail "a run whose reader has gone left: $(ls -AR "$work/pipe tmp")"
+
 # TMPDIR as glibc reads it: empty is unset, a relative one is made
 # absolute before the module gets it.
 mkdir -p "$work/rel tmp"

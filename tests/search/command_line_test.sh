@@ -67,6 +67,20 @@ run() {
 # One line on standard error that has the text given.
 one_line_with() { [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "$1" <<<"$err"; }
 
+# A file-size limit fails the writes instead of ending the programs: the
+# search fails (exit 1) and the service does not start (exit 1), and
+# neither leaves anything in the temporary folder.
+mkdir "$work/limit tmp"
+out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" "$bin/formula-search" "$image" \
+  --service-url "$url" --ca-file "$work/ca.pem") 2>&1)"; code=$?
+[ $code = 1 ] && grep -qx 'result: -1' <<<"$out" || fail "a search past the file-size limit exited $code: $out"
+[ -z "$(ls -A "$work/limit tmp")" ] || fail "a search past the file-size limit left: $(ls -AR "$work/limit tmp")"
+out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" timeout 20 "$bin/formula-service" \
+  --port 0 --ca-out "$work/limit.pem") 2>&1)"; code=$?
+[ $code = 1 ] || fail "a service past the file-size limit exited $code: $out"
+[ -z "$(ls -A "$work/limit tmp")" ] && [ ! -e "$work/limit.pem" ] \
+  || fail "a service past the file-size limit left: $(ls -AR "$work/limit tmp" "$work/limit.pem")"
+
 # An image that cannot be read: the module's own lines, and one line on
 # standard error that names the file.
 mkdir "$work/a folder.png"
