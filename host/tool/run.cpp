@@ -33,6 +33,7 @@
 #include "host/visual.h"
 #include "load_plugin.h"
 #include "run_files.h"
+#include "standard_output.h"
 
 namespace tool {
 
@@ -175,7 +176,7 @@ bool ChooseService(const RunOptions& options, std::unique_ptr<service::FormulaSe
 platform::ShellExecuteHandler HandOff(bool openBrowser, const cli::RunFolder& folder)
 {
     return [openBrowser, &folder](const platform::ShellExecuteCall& call) {
-        std::cout << "browser: " << Utf8(call.parameters) << std::endl;
+        Print("browser: " + Utf8(call.parameters) + "\n");
         if (!openBrowser)
             return platform::ShellExecuteStarted();
         // The browser outlives the run and its temporary folder.
@@ -198,17 +199,18 @@ struct Seen
 void WatchHost(host::Host& host, RunFiles& files)
 {
     host.part<host::ActionLog>().onRecord = [](const host::ActionRecord& record) {
-        std::cout << "action: " << Utf8(record.info.strOperType) << " page=" << record.info.nPage << std::endl;
+        Print("action: " + Utf8(record.info.strOperType) + " page=" + std::to_string(record.info.nPage) + "\n");
     };
     host.part<host::ApplicationState>().onReaderLog = [](const host::ReaderLogEntry& entry) {
-        std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
-                  << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
+        Print("log: " + std::to_string(entry.nLevel) + " " + std::to_string(entry.nInfoType) + " " +
+              Utf8(entry.strSubject) + ": " + RemoveTrailingLineFeeds(Utf8(entry.strContent)) + "\n");
     };
     host.part<host::PngEncodings>().onWritten = [&files](const std::string& path, cairo_surface_t* image) {
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
-        std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
-                  << ", " << (error ? std::string("size unknown") : std::to_string(size) + " bytes") << std::endl;
+        Print("png: " + std::to_string(cairo_image_surface_get_width(image)) + "x" +
+              std::to_string(cairo_image_surface_get_height(image)) + ", " +
+              (error ? std::string("size unknown") : std::to_string(size) + " bytes") + "\n");
         // The user's own file, not a copy of the module's private one.
         files.write(Output::Png, [&path](int fd) { return cli::CopyFileInto(path, fd); });
     };
@@ -226,10 +228,10 @@ void AnswerMessageBoxes(host::Host& host, const RunOptions& options,
         if (box.buttons == 3)
         {
             seen.question = true;
-            std::cout << "question: " << Utf8(box.message) << std::endl;
+            Print("question: " + Utf8(box.message) + "\n");
         }
         else
-            std::cout << "message: " << StringId(xPlugin, box.message) << ": " << Utf8(box.message) << std::endl;
+            Print("message: " + StringId(xPlugin, box.message) + ": " + Utf8(box.message) + "\n");
     };
 }
 
@@ -260,7 +262,7 @@ void DoubleClick(host::Host& host, host::DocView& view, int page, const geo::Poi
     host::DoubleClickOnPage(host, view, page, at);
     if (auto bitmap = platform::ReadClipboardBitmap())
     {
-        std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
+        Print("clipboard: " + std::to_string(bitmap->width) + "x" + std::to_string(bitmap->height) + "\n");
         if (files.waits(Output::Clipboard))
         {
             const host::CairoSurfacePtr image = ImageOf(*bitmap);

@@ -37,8 +37,8 @@ const char kRunUsage[] =
     "file, or that another user put in a shared folder such as /tmp is refused.\n"
     "Exit codes: 0 the request ran to its end, whatever the search found; 1 the host or the\n"
     "module could not start; 2 a bad command line, document, CA file, page or output file;\n"
-    "3 the plug-in's menu entry is missing or disabled; 4 an output could not be written;\n"
-    "129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM.\n";
+    "3 the plug-in's menu entry is missing or disabled; 4 an output or standard output could\n"
+    "not be written; 129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM.\n";
 
 namespace {
 

@@ -30,8 +30,8 @@ const char kUsage[] =
     "usage: formula-search IMAGE.png [--service-url URL] [--ca-file FILE]\n"
     "Runs one search for the image against the formula service and prints the\n"
     "result, the search page handed to the browser and the error text.\n"
-    "Exit codes: 0 a formula was found, 1 the search failed, 2 a bad command line\n"
-    "or an image that is not a PNG.\n";
+    "Exit codes: 0 a formula was found, 1 the search failed or its result could not be\n"
+    "written, 2 a bad command line or an image that is not a PNG.\n";
 
 // A command line that can never search: one line that names what is wrong.
 int BadUsage(const std::string& what)
@@ -146,12 +146,9 @@ ImageCheck CheckImage(const char* pszPath, std::string& why)
                : ImageCheck::NotPng;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The search, from the command line to its printed result; its exit code.
+int SearchAsTold(int argc, char** argv)
 {
-    cli::OpenMissingStandardStreams();
-    cli::FailWritesInsteadOfDying();
     Image image;
     platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
     if (const std::optional<int> exitCode = ParseArguments(argc, argv, image, settings))
@@ -204,4 +201,24 @@ int main(int argc, char** argv)
     if (!strError.isEmpty())
         std::printf("error: %s\n", ToUtf8(strError).c_str());
     return nResult == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    cli::OpenMissingStandardStreams();
+    cli::FailWritesInsteadOfDying();
+    const int exitCode = SearchAsTold(argc, argv);
+    // A result the user never got is no success. Whatever is still in the
+    // buffer fails again and says why.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        const int error = errno;
+        std::fprintf(stderr, "formula-search: cannot write to standard output%s%s\n", error != 0 ? ": " : "",
+                     error != 0 ? std::strerror(error) : "");
+        return exitCode == 0 ? 1 : exitCode;
+    }
+    return exitCode;
 }

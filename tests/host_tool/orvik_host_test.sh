@@ -261,15 +261,25 @@ timeout 60 "$bin/orvik-host" --select 1:100,100,1,1 >&- 2>&-; code=$?
 timeout 60 "$bin/orvik-host" --save-png /dev/null >&- 2>&-; code=$?
 [ $code = 2 ] || fail "a refused run with standard output and error closed exited $code"
 
+# Standard output that cannot be written is an output lost: one line on
+# standard error, exit 4.
+for command in run info --help; do
+  timeout 60 "$bin/orvik-host" $command >/dev/full 2>"$work/stderr"; code=$?
+  err="$(cat "$work/stderr")"
+  [ $code = 4 ] && [ "$err" = "orvik-host: cannot write to standard output: No space left on device" ] \
+    || fail "$command to a full disk exited $code: $err"
+done
+
 # A reader of standard output that has gone, as `| head -1` leaves the run
-# once it has its line: the run goes on to its end, writes its output and
-# leaves nothing behind.
+# once it has its line: the run goes on to its end, writes its output,
+# leaves nothing behind and says that its lines were lost.
 mkdir -p "$work/pipe tmp" "$work/pipe"
 TMPDIR="$work/pipe tmp" env --default-signal=PIPE perl -e 'pipe(my $r, my $w) or die; close $r;
   open(STDOUT, ">&", $w) or die; exec @ARGV or die' -- timeout 60 "$bin/orvik-host" \
   --service-url https://127.0.0.1:1 --save-png "$work/pipe/a.png" 2>"$work/stderr"; code=$?
 err="$(cat "$work/stderr")"
-[ $code = 0 ] || fail "a run whose reader has gone exited $code: $err"
+[ $code = 4 ] && [ "$err" = "orvik-host: cannot write to standard output: Broken pipe" ] \
+  || fail "a run whose reader has gone exited $code: $err"
 [ "$(head -c 8 "$work/pipe/a.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
   || fail "a run whose reader has gone made no PNG"
 [ "$(ls -A "$work/pipe")" = a.png ] || fail "a run whose reader has gone left beside its output: $(ls -A "$work/pipe")"

@@ -67,6 +67,12 @@ run() {
 # One line on standard error that has the text given.
 one_line_with() { [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "$1" <<<"$err"; }
 
+# A result that cannot be written is no success: one line on standard
+# error, exit 1.
+"$bin/formula-search" "$image" --service-url "$url" --ca-file "$work/ca.pem" >/dev/full 2>"$work/stderr"; code=$?
+[ $code = 1 ] && [ "$(cat "$work/stderr")" = "formula-search: cannot write to standard output: No space left on device" ] \
+  || fail "a search to a full disk exited $code: $(cat "$work/stderr")"
+
 # A file-size limit fails the writes instead of ending the programs: the
 # search fails (exit 1) and the service does not start (exit 1), and
 # neither leaves anything in the temporary folder.
