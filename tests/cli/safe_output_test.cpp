@@ -45,11 +45,16 @@ TEST_F(SafeOutputTest, ReplacesAFileWholeAndKeepsItsPermissions)
     auto output = open("out.png");
     ASSERT_TRUE(output) << m_error;
     EXPECT_TRUE(output->replaces());
-    // The new content waits beside the target until it is complete.
-    EXPECT_EQ(ReadFile(path("out.png")), "old content");
-    EXPECT_EQ(names().size(), 2u);
 
-    ASSERT_TRUE(output->commit([](int fd) { return WriteText(fd, "new"); }, m_error)) << m_error;
+    // The new content waits beside the target until it is complete.
+    ASSERT_TRUE(output->commit(
+        [this](int fd) {
+            EXPECT_EQ(ReadFile(path("out.png")), "old content");
+            EXPECT_EQ(names().size(), 2u);
+            return WriteText(fd, "new");
+        },
+        m_error))
+        << m_error;
     EXPECT_EQ(ReadFile(path("out.png")), "new");
     EXPECT_EQ(names(), Names{"out.png"});
     struct stat info;
@@ -78,6 +83,33 @@ TEST_F(SafeOutputTest, WithoutACommitNothingChanges)
     open("new.png").reset();
     EXPECT_EQ(names(), Names{"out.png"});
     EXPECT_EQ(ReadFile(path("out.png")), "old");
+}
+
+// A crash while the run works leaves nothing beside the outputs: the new
+// file is made only when the content is written.
+TEST_F(SafeOutputTest, AnOpenedOutputHasNoFileBesideIt)
+{
+    WriteFile(path("out.png"), "old");
+    auto replaced = open("out.png");
+    ASSERT_TRUE(replaced) << m_error;
+    auto made = open("new.png");
+    ASSERT_TRUE(made) << m_error;
+    EXPECT_EQ(names(), Names{"out.png"});
+}
+
+// The folder took a new file when the output was opened, and no longer
+// does when it is written.
+TEST_F(SafeOutputTest, AFolderGoneBeforeTheWriteLeavesNothing)
+{
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+    auto output = open("sub/new.png");
+    ASSERT_TRUE(output) << m_error;
+    ASSERT_EQ(::rmdir(path("sub").c_str()), 0);
+    bool written = false;
+    EXPECT_FALSE(output->commit([&written](int) { return written = true; }, m_error));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(m_error, "its folder " + path("sub") + " takes no new file: " + std::strerror(ENOENT));
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(SafeOutputTest, AFailedWriteLeavesTheOldFileAndSaysWhy)
