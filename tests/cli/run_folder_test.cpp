@@ -156,12 +156,14 @@ TEST_F(TmpDirTest, TheWorkIsStoppedBeforeTheCleanup)
     EXPECT_TRUE(names().empty());
 }
 
-// Started with standard output and error closed, the run's own pipes must
-// not take their numbers: what the program prints there ('o', 111) would
-// be read as a signal.
-TEST_F(TmpDirTest, WithStandardOutputAndErrorClosedPrintingIsNoSignal)
+// Started with standard output and error closed, the run's own pipes and
+// files must not take their numbers: what the program prints there would
+// be read as a signal ('o', 111) or land in an output.
+TEST_F(TmpDirTest, ThePipesAndFilesOfTheRunKeepOffClosedStandardStreams)
 {
-    setTmpDir(m_folder);
+    ASSERT_EQ(::mkdir(path("tmp").c_str(), 0700), 0);
+    setTmpDir(path("tmp"));
+    const std::string target = path("out.png");
     EXPECT_EXIT(
         {
             ::close(STDOUT_FILENO);
@@ -171,12 +173,18 @@ TEST_F(TmpDirTest, WithStandardOutputAndErrorClosedPrintingIsNoSignal)
                 const char line[] = "orvik-host: a line on standard error\n";
                 (void)!::write(STDERR_FILENO, line, sizeof line - 1);
                 (void)!::write(STDOUT_FILENO, line, sizeof line - 1);
+                std::string error;
+                auto output = cli::SafeOutput::Open(target, error);
+                if (!output || !output->commit([](int fd) { return fd > STDERR_FILENO && ::write(fd, "new", 3) == 3; },
+                                               error))
+                    std::_Exit(1);
                 ::usleep(200 * 1000);
             }
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(names(), (Names{"out.png", "tmp"}));
+    EXPECT_TRUE(names(path("tmp")).empty());
 }
 
 TEST_F(TmpDirTest, ASignalIgnoredFromTheStartStaysIgnored)
