@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <dirent.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,26 +109,6 @@ std::string RemoveTrailingLineFeeds(std::string text)
     return text;
 }
 
-// The user's own TMPDIR while the object lives, for a program the run
-// starts that outlives it (the browser).
-class UserTemporaryFolder
-{
-public:
-    explicit UserTemporaryFolder(const cli::RunFolder& folder) : m_runFolder(folder.path())
-    {
-        if (folder.userTemporaryFolder())
-            ::setenv("TMPDIR", folder.userTemporaryFolder()->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    ~UserTemporaryFolder() { ::setenv("TMPDIR", m_runFolder.c_str(), 1); }
-    UserTemporaryFolder(const UserTemporaryFolder&) = delete;
-    UserTemporaryFolder& operator=(const UserTemporaryFolder&) = delete;
-
-private:
-    std::string m_runFolder;
-};
-
 // Everything the run started is gone by now and took its files with it;
 // what is still in the run's folder was left behind, which a user should
 // hear of.
@@ -179,9 +158,9 @@ platform::ShellExecuteHandler HandOff(bool openBrowser, const cli::RunFolder& fo
         Print("browser: " + Utf8(call.parameters) + "\n");
         if (!openBrowser)
             return platform::ShellExecuteStarted();
-        // The browser outlives the run and its temporary folder.
-        const UserTemporaryFolder userTmpDir(folder);
-        const HINSTANCE result = platform::ShellExecuteDefault(call);
+        // The browser outlives the run and its temporary folder: it gets
+        // the user's.
+        const HINSTANCE result = platform::ShellExecuteDefault(call, {{"TMPDIR", folder.userTemporaryFolder()}});
         if (reinterpret_cast<intptr_t>(result) <= 32)
             std::cerr << "orvik-host: the browser did not start: xdg-open: " << std::strerror(errno) << "\n";
         return result;

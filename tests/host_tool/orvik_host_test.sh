@@ -110,6 +110,28 @@ PATH="$work/no browser:$PATH" run --open
 [ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "--open without a browser: $out $err"
 [ "$(wc -l <<<"$err")" = 1 ] && grep -q 'browser did not start' <<<"$err" || fail "--open without a browser printed on stderr: $err"
 
+# --open with a stand-in browser: it starts with the user's TMPDIR, or
+# none, never the run's own folder, which goes when the run ends.
+mkdir -p "$work/browser" "$work/user tmp"
+cat > "$work/browser/xdg-open" <<'SCRIPT'
+#!/bin/sh
+dir="${0%/*}"
+echo "${TMPDIR-(unset)}" > "$dir/tmpdir.part" && mv "$dir/tmpdir.part" "$dir/tmpdir"
+SCRIPT
+chmod +x "$work/browser/xdg-open"
+for tmpdir in "$work/user tmp" ""; do
+  rm -f "$work/browser/tmpdir"
+  if [ -n "$tmpdir" ]; then
+    TMPDIR="$tmpdir" PATH="$work/browser:$PATH" run --open
+  else
+    (unset TMPDIR; PATH="$work/browser:$PATH" run --open; exit $code); code=$?
+  fi
+  [ $code = 0 ] || fail "--open with TMPDIR \"$tmpdir\" exited $code"
+  for _ in $(seq 100); do [ -e "$work/browser/tmpdir" ] && break; sleep 0.1; done
+  [ "$(cat "$work/browser/tmpdir" 2>/dev/null)" = "${tmpdir:-(unset)}" ] \
+    || fail "the browser started with TMPDIR $(cat "$work/browser/tmpdir" 2>/dev/null), not \"$tmpdir\""
+done
+
 # Bad input: exit 2 with one line on standard error.
 check_usage() {
   [ $code = 2 ] || fail "$1 exited $code"
