@@ -282,14 +282,6 @@ mode_t NewFileMode()
 
 } // namespace
 
-std::optional<FileIdentity> IdentityOfExistingFile(const std::string& path)
-{
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino, {}};
-}
-
 std::unique_ptr<SafeOutput> SafeOutput::Open(const std::string& path, std::string& error)
 {
     Destination to;

@@ -3,8 +3,6 @@
 //   formula-search IMAGE.png [--service-url URL] [--ca-file FILE]
 //   formula-search --help
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <cli/input_file.h>
 #include <cli/program_start.h>
 #include <cli/run_folder.h>
 
@@ -111,34 +110,23 @@ enum class ImageCheck
 };
 
 // Looks at the image's first bytes. Never blocks: a FIFO is no image.
-ImageCheck CheckImage(const char* pszPath, std::string& why)
+ImageCheck CheckImage(const std::string& path, std::string& why)
 {
-    const int fd = open(pszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = cli::OpenReadableRegularFile(path, why);
     if (fd < 0)
-    {
-        why = std::strerror(errno);
         return ImageCheck::Unreadable;
-    }
-    struct stat info;
     unsigned char head[sizeof kPngSignature] = {};
-    ssize_t got = -1;
-    if (fstat(fd, &info) != 0)
-        why = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        why = std::strerror(EISDIR);
-    else if (!S_ISREG(info.st_mode))
-        why = "not a regular file";
-    else
+    ssize_t got;
+    while ((got = read(fd, head, sizeof head)) < 0 && errno == EINTR)
     {
-        while ((got = read(fd, head, sizeof head)) < 0 && errno == EINTR)
-        {
-        }
-        if (got < 0)
-            why = std::strerror(errno);
     }
+    const int error = errno;
     close(fd);
-    if (!why.empty())
+    if (got < 0)
+    {
+        why = std::strerror(error);
         return ImageCheck::Unreadable;
+    }
     // A short read of a regular file is its end: the signature is whole or
     // the file is shorter than it.
     return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kPngSignature, sizeof head) == 0
@@ -156,7 +144,7 @@ int SearchAsTold(int argc, char** argv)
     // An image that cannot be read is the search's to report, in its own
     // words, with the file named here; a file that is no PNG is refused.
     std::string why;
-    switch (CheckImage(image.name.c_str(), why))
+    switch (CheckImage(image.name, why))
     {
     case ImageCheck::Png:
         break;

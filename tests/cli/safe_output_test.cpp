@@ -240,7 +240,9 @@ TEST_F(SafeOutputTest, TheSameFileHasOneIdentityWhateverThePath)
     EXPECT_EQ(identity("hard"), file);
     EXPECT_EQ(identity("soft"), file);
     EXPECT_EQ(identity("sub/../file"), file);
-    EXPECT_EQ(cli::IdentityOfExistingFile(path("soft")), file);
+    struct stat info;
+    ASSERT_EQ(::stat(path("soft").c_str(), &info), 0);
+    EXPECT_EQ((cli::FileIdentity{info.st_dev, info.st_ino, {}}), file);
     // A file still to be made: its folder and its name.
     EXPECT_EQ(identity("sub/new"), identity("sub-link/new"));
     EXPECT_NE(identity("sub/new"), identity("sub/other"));

@@ -88,15 +88,21 @@ out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" ti
   || fail "a service past the file-size limit left: $(ls -AR "$work/limit tmp" "$work/limit.pem")"
 
 # An image that cannot be read: the module's own lines, and one line on
-# standard error that names the file.
+# standard error that names the file and says why, in the words of
+# orvik-host. A FIFO keeps nothing waiting.
 mkdir "$work/a folder.png"
-for missing in "$work/missing.png" "$work/a folder.png"; do
-  run "$bin/formula-search" "$missing" --service-url "$url" --ca-file "$work/ca.pem"
+mkfifo "$work/a fifo.png"
+while IFS='|' read -r missing reason; do
+  run timeout 20 "$bin/formula-search" "$work/$missing" --service-url "$url" --ca-file "$work/ca.pem"
   [ $code = 1 ] || fail "$missing exited $code"
   [ "$out" = "result: -1
 error: 读本地文件错误" ] || fail "$missing printed: $out"
-  one_line_with "cannot read the image $missing: " || fail "$missing printed on stderr: $err"
-done
+  one_line_with "cannot read the image $work/$missing: $reason" || fail "$missing printed on stderr: $err"
+done <<'CASES'
+missing.png|No such file or directory
+a folder.png|it is a folder, not a regular file
+a fifo.png|it is a FIFO, not a regular file
+CASES
 
 # A file that is no PNG is refused before anything is sent.
 printf '\x89PNG\r\n' > "$work/short.png"

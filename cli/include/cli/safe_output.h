@@ -29,7 +29,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace cli {
@@ -49,10 +48,6 @@ struct FileIdentity
     }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
-
-// The identity of the existing file at path, links followed; nothing
-// when it cannot be reached.
-std::optional<FileIdentity> IdentityOfExistingFile(const std::string& path);
 
 class SafeOutput
 {
