@@ -80,7 +80,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Image& image, platform:
         {
             if (i + 1 == argc)
                 return BadUsage(arg + " needs a value");
-            (arg == "--service-url" ? settings.serviceBaseUrl : settings.caFile) = argv[++i];
+            // An empty value would read as if the option were not given.
+            if (*argv[++i] == '\0')
+                return BadUsage(arg + (arg == "--service-url" ? " needs a URL" : " needs a file name"));
+            (arg == "--service-url" ? settings.serviceBaseUrl : settings.caFile) = argv[i];
         }
         else if (!arg.empty() && arg[0] == '-')
             return BadUsage("unknown option " + arg);

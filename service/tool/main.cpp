@@ -79,7 +79,12 @@ int main(int argc, char** argv)
             options.port = static_cast<int>(port);
         }
         else if (arg == "--ca-out")
+        {
+            // An empty value would read as if the option were not given.
+            if (*value == '\0')
+                return BadUsage("--ca-out needs a file name");
             caOut = value;
+        }
         else
             options.answer = service::Answer::Latex(value);
     }

@@ -168,10 +168,18 @@ the PNG of a search answered Cancel|--save-png "$work/a.png" --answer cancel
 the clipboard of a drag|--save-clipboard "$work/a.png"
 the browser for a search answered No|--open --answer no
 the browser for a search answered Cancel|--open --answer cancel
+an empty document name|--document ""
+an empty PNG name|--save-png ""
+an empty snapshot name|--snapshot ""
+an empty service URL|--service-url ""
+an empty CA file name|--service-url https://127.0.0.1:1 --ca-file ""
 CASES
+run --save-png ""
+[ "$err" = "orvik-host: --save-png needs a file name (see orvik-host --help)" ] || fail "an empty PNG name's line: $err"
 run --double-click 1:100,100 --snapshot "$work/a.png";  check_usage "a snapshot of a double click"
 run --double-click 1:100,100 --save-png "$work/a.png";  check_usage "the PNG of a double click"
 run --double-click 1:100,100 --open;                     check_usage "the browser for a double click"
+run --double-click 1:100,100 --save-clipboard "";        check_usage "an empty clipboard bitmap name"
 run --double-click 1:100,100 --service-url https://127.0.0.1:1; check_usage "a service for a double click"
 run --double-click 1:100,100 --service-url https://127.0.0.1:1 --ca-file "$work/a.pem"
 check_usage "a CA file for a double click"

@@ -122,6 +122,8 @@ done <<'CASES'
 --bogus|"$image" --bogus
 --service-url|"$image" --service-url
 --ca-file|"$image" --ca-file
+--service-url needs a URL|"$image" --service-url ""
+--ca-file needs a file name|"$image" --service-url "$url" --ca-file ""
 second.png|"$image" second.png
 no image|--service-url "$url"
 CASES
@@ -141,6 +143,9 @@ for program in formula-service tarvenix-bench; do
 done
 run timeout 10 "$bin/formula-service" --port 70000
 [ $code = 2 ] && one_line_with '"70000"' || fail "formula-service --port 70000: $code $out $err"
+run timeout 10 "$bin/formula-service" --port 0 --ca-out ""
+[ $code = 2 ] && [ -z "$out" ] && one_line_with "--ca-out needs a file name" \
+  || fail "formula-service --ca-out \"\": $code $out $err"
 run timeout 10 "$bin/tarvenix-bench" --rounds
 [ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
 
