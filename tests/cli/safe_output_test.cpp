@@ -3,10 +3,13 @@
 // shared folder, and known by the file it is rather than by its path.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -20,6 +23,9 @@ namespace {
 
 using namespace cli_testing;
 using Names = std::vector<std::string>;
+
+// Another user, for what only root can arrange: nobody.
+constexpr uid_t kOtherUser = 65534;
 
 bool WriteText(int fd, const std::string& text)
 {
@@ -184,14 +190,25 @@ TEST_F(SafeOutputTest, RefusesWhatIsNotARegularFileWithoutWaiting)
     EXPECT_TRUE(names(path("folder")).empty());
 }
 
+// Root may write any file, so root opens it as another user.
 TEST_F(SafeOutputTest, AFileTheUserMayNotWriteIsKept)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     WriteFile(path("read-only.png"), "kept");
     ASSERT_EQ(::chmod(path("read-only.png").c_str(), 0444), 0);
-    EXPECT_EQ(open("read-only.png"), nullptr);
-    EXPECT_EQ(m_error, std::string("it cannot be written: ") + std::strerror(EACCES));
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0);
+    const std::string expected = std::string("it cannot be written: ") + std::strerror(EACCES);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+                std::_Exit(2);
+            if (open("read-only.png") != nullptr)
+                std::_Exit(3);
+            std::fprintf(stderr, "%s\n", m_error.c_str());
+            std::_Exit(m_error == expected ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(path("read-only.png")), "kept");
     EXPECT_EQ(names(), Names{"read-only.png"});
 }
 
@@ -254,8 +271,6 @@ TEST_F(SafeOutputTest, TheSameFileHasOneIdentityWhateverThePath)
 class SharedFolderTest : public SafeOutputTest
 {
 protected:
-    static constexpr uid_t kOtherUser = 65534;
-
     void SetUp() override
     {
         SafeOutputTest::SetUp();
