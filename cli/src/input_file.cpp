@@ -33,14 +33,33 @@ const char* KindOf(mode_t mode)
 
 } // namespace detail
 
-std::optional<FileIdentity> ReadableRegularFile(const std::string& path, std::string& error)
+int OpenReadableRegularFile(const std::string& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
         error = std::strerror(errno);
-        return std::nullopt;
+        return -1;
     }
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        error = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        error = std::string("it is ") + detail::KindOf(info.st_mode) + ", not a regular file";
+    // Read from as any file from here on.
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = std::strerror(errno);
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+std::optional<FileIdentity> ReadableRegularFile(const std::string& path, std::string& error)
+{
+    const int fd = OpenReadableRegularFile(path, error);
+    if (fd < 0)
+        return std::nullopt;
     struct stat info;
     const bool known = ::fstat(fd, &info) == 0;
     const int why = errno;
@@ -48,11 +67,6 @@ std::optional<FileIdentity> ReadableRegularFile(const std::string& path, std::st
     if (!known)
     {
         error = std::strerror(why);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        error = std::string("it is ") + detail::KindOf(info.st_mode) + ", not a regular file";
         return std::nullopt;
     }
     return FileIdentity{info.st_dev, info.st_ino, {}};

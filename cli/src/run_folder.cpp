@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cleanup.h"
+#include "descriptors.h"
 
 namespace cli {
 
@@ -41,6 +42,31 @@ void ClosePipe(int (&fds)[2])
             ::close(fd);
         fd = -1;
     }
+}
+
+// A pipe clear of the standard descriptors; false, with errno set, when
+// none can be made.
+bool MakePipe(int (&fds)[2])
+{
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    int error = 0;
+    for (int& fd : fds)
+        if ((fd = detail::AboveStandardStreams(fd)) < 0)
+            error = errno;
+    if (error == 0)
+        return true;
+    ClosePipe(fds);
+    errno = error;
+    return false;
+}
+
+bool IsSignalOfTheRun(unsigned char number)
+{
+    for (int signal : kSignals)
+        if (signal == number)
+            return true;
+    return false;
 }
 
 // The handler may run on any thread: it only wakes the watcher.
@@ -86,8 +112,12 @@ bool ReadByte(int fd, unsigned char& byte)
 void* Watch(void*)
 {
     unsigned char signal = 0;
-    if (!ReadByte(g_signalPipe[0], signal) || signal == 0)
-        return nullptr;
+    // Only the handlers and the destructor write here; whatever else came
+    // is no signal.
+    do
+        if (!ReadByte(g_signalPipe[0], signal) || signal == 0)
+            return nullptr;
+    while (!IsSignalOfTheRun(signal));
     unsigned char stopped = 0;
     if (::pthread_kill(g_worker, detail::StopSignal()) == 0)
         ReadByte(g_stoppedPipe[0], stopped);
@@ -154,15 +184,14 @@ RunFolder::RunFolder(const std::string& prefix)
     std::string pattern = base + "/" + prefix + "XXXXXX";
     if (pattern.size() >= sizeof g_folder)
         throw std::runtime_error("the temporary folder's name is too long: " + base);
-    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0 || ::pipe2(g_stoppedPipe, O_CLOEXEC) != 0)
+    // A handler never waits for the watcher.
+    if (!MakePipe(g_signalPipe) || !MakePipe(g_stoppedPipe) || ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK) != 0)
     {
         const int error = errno;
         ClosePipe(g_signalPipe);
         ClosePipe(g_stoppedPipe);
         throw std::runtime_error("cannot watch for signals: " + Reason(error));
     }
-    // A handler never waits for the watcher.
-    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
     if (::mkdtemp(pattern.data()) == nullptr)
     {
         const int error = errno;

@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "cleanup.h"
+#include "descriptors.h"
 #include "file_kind.h"
 
 namespace cli {
@@ -281,14 +282,6 @@ mode_t NewFileMode()
 
 } // namespace
 
-std::optional<FileIdentity> IdentityOfExistingFile(const std::string& path)
-{
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino, {}};
-}
-
 std::unique_ptr<SafeOutput> SafeOutput::Open(const std::string& path, std::string& error)
 {
     Destination to;
@@ -315,32 +308,16 @@ std::unique_ptr<SafeOutput> SafeOutput::Open(const std::string& path, std::strin
         output->m_mode = NewFileMode();
     }
     output->m_folder = to.folder.release();
-    // The new file is made and noted as one step, so that a signal's
-    // cleanup finds every one.
+    output->m_folderPath = to.folderPath.empty() ? "." : to.folderPath;
+    // The folder must take the new file before the run starts; the file
+    // itself waits for the content, so that a crash leaves none behind.
     const detail::HoldStop hold;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const std::string name = NewFileName(to.name);
-        output->m_newFile = ::openat(output->m_folder, name.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (output->m_newFile >= 0)
-        {
-            output->m_newName = name;
-            output->m_pending = detail::AddPendingFile(output->m_folder, name.c_str());
-            if (output->m_pending < 0)
-            {
-                output->discard();
-                error = "too many outputs at once";
-                return nullptr;
-            }
-            return output;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    error = "its folder " + (to.folderPath.empty() ? std::string(".") : to.folderPath) +
-            " takes no new file: " + Reason(errno);
-    return nullptr;
+    const int probe = output->makeNewFile(error);
+    if (probe < 0)
+        return nullptr;
+    ::close(probe);
+    output->discard();
+    return output;
 }
 
 SafeOutput::~SafeOutput()
@@ -350,11 +327,46 @@ SafeOutput::~SafeOutput()
         ::close(m_folder);
 }
 
+int SafeOutput::makeNewFile(std::string& error)
+{
+    // Made and noted as one step, so that a signal's cleanup finds it.
+    const detail::HoldStop hold;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string name = NewFileName(m_name);
+        const int made =
+            ::openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        m_newName = name;
+        m_pending = detail::AddPendingFile(m_folder, name.c_str());
+        if (m_pending < 0)
+        {
+            ::close(made);
+            discard();
+            error = "too many outputs at once";
+            return -1;
+        }
+        const int fd = detail::AboveStandardStreams(made);
+        if (fd < 0)
+        {
+            const int why = errno;
+            discard();
+            errno = why;
+            break;
+        }
+        return fd;
+    }
+    error = "its folder " + m_folderPath + " takes no new file: " + Reason(errno);
+    return -1;
+}
+
 void SafeOutput::discard()
 {
-    if (m_newFile >= 0)
-        ::close(m_newFile);
-    m_newFile = -1;
     if (m_newName.empty())
         return;
     const detail::HoldStop hold;
@@ -366,20 +378,22 @@ void SafeOutput::discard()
 
 bool SafeOutput::commit(const std::function<bool(int fd)>& write, std::string& error)
 {
-    if (m_newFile < 0)
+    if (m_committed)
     {
         error = "it was written already";
         return false;
     }
+    m_committed = true;
+    const int file = makeNewFile(error);
+    if (file < 0)
+        return false;
     errno = 0;
-    bool done = write(m_newFile);
+    bool done = write(file);
     int why = errno;
     // Flushed before the rename, so that a crash leaves the old content or
     // the whole new one.
-    if (done && (::fsync(m_newFile) != 0 || ::fchmod(m_newFile, m_mode) != 0))
+    if (done && (::fsync(file) != 0 || ::fchmod(file, m_mode) != 0))
         done = false, why = errno;
-    const int file = m_newFile;
-    m_newFile = -1;
     if (::close(file) != 0 && done)
         done = false, why = errno;
     if (done)

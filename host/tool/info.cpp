@@ -1,13 +1,14 @@
 #include "info.h"
 
-#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "host/application.h"
 #include "host/culture.h"
 #include "host/module_loader.h"
 #include "load_plugin.h"
+#include "standard_output.h"
 
 namespace tool {
 
@@ -29,7 +30,8 @@ int Info(const InfoOptions& options)
 
     auto xPlugin = module->plugin();
     const auto version = xPlugin->getVersion();
-    std::cout << "name: " << Utf8(xPlugin->getName()) << "\n"
+    std::ostringstream out;
+    out << "name: " << Utf8(xPlugin->getName()) << "\n"
               << "url: " << Utf8(xPlugin->getUrl()) << "\n"
               << "directory: " << Utf8(xPlugin->getDirectory()) << "\n"
               << "version: " << version.Major << "." << version.Minor << "." << version.Revision << "."
@@ -40,7 +42,8 @@ int Info(const InfoOptions& options)
     if (const auto xBundle = xPlugin->getResourceBundle(); xBundle.is())
         for (sal_uInt32 id : {104u, 105u, 106u, 107u, 108u, 109u, 113u, 114u, 115u})
             if (const auto xString = xBundle->getStringResourceById(id); xString.is())
-                std::cout << "string " << id << ": " << Utf8(xString->toStringWithCulture(xCulture)) << "\n";
+                out << "string " << id << ": " << Utf8(xString->toStringWithCulture(xCulture)) << "\n";
+    Print(out.str());
     return 0;
 }
 

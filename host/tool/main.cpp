@@ -2,22 +2,22 @@
 //   orvik-host [run] [options]   one request of the formula tool (see --help)
 //   orvik-host info [options]    what the host sees of the plug-in
 
-#include <signal.h>
-
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <cli/program_start.h>
+
 #include "info.h"
 #include "run.h"
 #include "run_options.h"
+#include "standard_output.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int Command(std::vector<std::string> args)
 {
-    // A file-size limit then fails the write (EFBIG), which the run
-    // reports, instead of ending the run in the middle of it.
-    ::signal(SIGXFSZ, SIG_IGN);
-    std::vector<std::string> args(argv + 1, argv + argc);
     const bool info = !args.empty() && args[0] == "info";
     if (!args.empty() && (info || args[0] == "run"))
         args.erase(args.begin());
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
             const tool::InfoOptions options = tool::ParseInfoOptions(args);
             if (options.help)
             {
-                std::cout << tool::kRunUsage;
+                tool::Print(tool::kRunUsage);
                 return 0;
             }
             return tool::Info(options);
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         const tool::RunOptions options = tool::ParseRunOptions(args);
         if (options.help)
         {
-            std::cout << tool::kRunUsage;
+            tool::Print(tool::kRunUsage);
             return 0;
         }
         return tool::Run(options);
@@ -46,4 +46,21 @@ int main(int argc, char** argv)
         std::cerr << "orvik-host: " << e.what() << " (see orvik-host --help)\n";
         return 2;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    cli::OpenMissingStandardStreams();
+    cli::FailWritesInsteadOfDying();
+    const int code = Command(std::vector<std::string>(argv + 1, argv + argc));
+    // What the user reads is an output too: its loss is no success.
+    if (const std::optional<int> error = tool::StandardOutputFailure())
+    {
+        std::cerr << "orvik-host: cannot write to standard output"
+                  << (*error != 0 ? std::string(": ") + std::strerror(*error) : std::string()) << "\n";
+        return code == 0 ? 4 : code;
+    }
+    return code;
 }

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <dirent.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +32,7 @@
 #include "host/visual.h"
 #include "load_plugin.h"
 #include "run_files.h"
+#include "standard_output.h"
 
 namespace tool {
 
@@ -109,26 +109,6 @@ std::string RemoveTrailingLineFeeds(std::string text)
     return text;
 }
 
-// The user's own TMPDIR while the object lives, for a program the run
-// starts that outlives it (the browser).
-class UserTemporaryFolder
-{
-public:
-    explicit UserTemporaryFolder(const cli::RunFolder& folder) : m_runFolder(folder.path())
-    {
-        if (folder.userTemporaryFolder())
-            ::setenv("TMPDIR", folder.userTemporaryFolder()->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    ~UserTemporaryFolder() { ::setenv("TMPDIR", m_runFolder.c_str(), 1); }
-    UserTemporaryFolder(const UserTemporaryFolder&) = delete;
-    UserTemporaryFolder& operator=(const UserTemporaryFolder&) = delete;
-
-private:
-    std::string m_runFolder;
-};
-
 // Everything the run started is gone by now and took its files with it;
 // what is still in the run's folder was left behind, which a user should
 // hear of.
@@ -175,12 +155,12 @@ bool ChooseService(const RunOptions& options, std::unique_ptr<service::FormulaSe
 platform::ShellExecuteHandler HandOff(bool openBrowser, const cli::RunFolder& folder)
 {
     return [openBrowser, &folder](const platform::ShellExecuteCall& call) {
-        std::cout << "browser: " << Utf8(call.parameters) << std::endl;
+        Print("browser: " + Utf8(call.parameters) + "\n");
         if (!openBrowser)
             return platform::ShellExecuteStarted();
-        // The browser outlives the run and its temporary folder.
-        const UserTemporaryFolder userTmpDir(folder);
-        const HINSTANCE result = platform::ShellExecuteDefault(call);
+        // The browser outlives the run and its temporary folder: it gets
+        // the user's.
+        const HINSTANCE result = platform::ShellExecuteDefault(call, {{"TMPDIR", folder.userTemporaryFolder()}});
         if (reinterpret_cast<intptr_t>(result) <= 32)
             std::cerr << "orvik-host: the browser did not start: xdg-open: " << std::strerror(errno) << "\n";
         return result;
@@ -198,17 +178,18 @@ struct Seen
 void WatchHost(host::Host& host, RunFiles& files)
 {
     host.part<host::ActionLog>().onRecord = [](const host::ActionRecord& record) {
-        std::cout << "action: " << Utf8(record.info.strOperType) << " page=" << record.info.nPage << std::endl;
+        Print("action: " + Utf8(record.info.strOperType) + " page=" + std::to_string(record.info.nPage) + "\n");
     };
     host.part<host::ApplicationState>().onReaderLog = [](const host::ReaderLogEntry& entry) {
-        std::cout << "log: " << entry.nLevel << " " << entry.nInfoType << " " << Utf8(entry.strSubject) << ": "
-                  << RemoveTrailingLineFeeds(Utf8(entry.strContent)) << std::endl;
+        Print("log: " + std::to_string(entry.nLevel) + " " + std::to_string(entry.nInfoType) + " " +
+              Utf8(entry.strSubject) + ": " + RemoveTrailingLineFeeds(Utf8(entry.strContent)) + "\n");
     };
     host.part<host::PngEncodings>().onWritten = [&files](const std::string& path, cairo_surface_t* image) {
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
-        std::cout << "png: " << cairo_image_surface_get_width(image) << "x" << cairo_image_surface_get_height(image)
-                  << ", " << (error ? std::string("size unknown") : std::to_string(size) + " bytes") << std::endl;
+        Print("png: " + std::to_string(cairo_image_surface_get_width(image)) + "x" +
+              std::to_string(cairo_image_surface_get_height(image)) + ", " +
+              (error ? std::string("size unknown") : std::to_string(size) + " bytes") + "\n");
         // The user's own file, not a copy of the module's private one.
         files.write(Output::Png, [&path](int fd) { return cli::CopyFileInto(path, fd); });
     };
@@ -226,10 +207,10 @@ void AnswerMessageBoxes(host::Host& host, const RunOptions& options,
         if (box.buttons == 3)
         {
             seen.question = true;
-            std::cout << "question: " << Utf8(box.message) << std::endl;
+            Print("question: " + Utf8(box.message) + "\n");
         }
         else
-            std::cout << "message: " << StringId(xPlugin, box.message) << ": " << Utf8(box.message) << std::endl;
+            Print("message: " + StringId(xPlugin, box.message) + ": " + Utf8(box.message) + "\n");
     };
 }
 
@@ -260,7 +241,7 @@ void DoubleClick(host::Host& host, host::DocView& view, int page, const geo::Poi
     host::DoubleClickOnPage(host, view, page, at);
     if (auto bitmap = platform::ReadClipboardBitmap())
     {
-        std::cout << "clipboard: " << bitmap->width << "x" << bitmap->height << std::endl;
+        Print("clipboard: " + std::to_string(bitmap->width) + "x" + std::to_string(bitmap->height) + "\n");
         if (files.waits(Output::Clipboard))
         {
             const host::CairoSurfacePtr image = ImageOf(*bitmap);

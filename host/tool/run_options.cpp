@@ -37,8 +37,8 @@ const char kRunUsage[] =
     "file, or that another user put in a shared folder such as /tmp is refused.\n"
     "Exit codes: 0 the request ran to its end, whatever the search found; 1 the host or the\n"
     "module could not start; 2 a bad command line, document, CA file, page or output file;\n"
-    "3 the plug-in's menu entry is missing or disabled; 4 an output could not be written;\n"
-    "129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM.\n";
+    "3 the plug-in's menu entry is missing or disabled; 4 an output or standard output could\n"
+    "not be written; 129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM.\n";
 
 namespace {
 
@@ -103,6 +103,14 @@ void CheckCultureOfEdition(const std::string& edition, const std::string& cultur
                          " needs the multi-language edition, --edition \"" + kMultiLanguageEdition + "\"");
 }
 
+// An empty value would read as if the option were not given.
+const std::string& FileName(const std::string& option, const std::string& value)
+{
+    if (value.empty())
+        throw UsageError(option + " needs a file name");
+    return value;
+}
+
 bool IsHttpsUrl(const std::string& url)
 {
     const rtl::OString text(url.c_str(), url.size());
@@ -137,7 +145,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         if (arg == "--help" || arg == "-h")
             options.help = true;
         else if (arg == "--document")
-            options.document = value();
+            options.document = FileName(arg, value());
         else if (arg == "--select")
         {
             PageRect r;
@@ -170,14 +178,16 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
             options.rotation = std::stod(degrees);
         }
         else if (arg == "--save-png")
-            options.savePng = value();
+            options.savePng = FileName(arg, value());
         else if (arg == "--save-clipboard")
-            options.saveClipboard = value();
+            options.saveClipboard = FileName(arg, value());
         else if (arg == "--snapshot")
-            options.snapshot = value();
+            options.snapshot = FileName(arg, value());
         else if (arg == "--service-url")
         {
             options.serviceUrl = value();
+            if (options.serviceUrl.empty())
+                throw UsageError("--service-url needs a URL");
             if (!IsHttpsUrl(options.serviceUrl))
                 throw UsageError("--service-url takes an https URL (the client speaks only https), not \"" +
                                  options.serviceUrl + "\"");
@@ -185,7 +195,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
                 throw UsageError("--service-url takes the base URL without a closing slash");
         }
         else if (arg == "--ca-file")
-            options.caFile = value();
+            options.caFile = FileName(arg, value());
         else if (arg == "--open")
             options.open = true;
         else

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/utf8.h"
 
@@ -65,6 +68,22 @@ private:
     int m_fd;
 };
 
+// This process's environment with the changes made, for an exec.
+std::vector<std::string> EnvironmentWith(const std::vector<EnvironmentChange>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        const bool changed = std::any_of(changes.begin(), changes.end(), [&](const EnvironmentChange& change) {
+            return variable.size() > change.name.size() && variable.compare(0, change.name.size(), change.name) == 0 &&
+                   variable[change.name.size()] == '=';
+        });
+        if (!changed) result.emplace_back(variable);
+    }
+    for (const EnvironmentChange& change : changes)
+        if (change.value) result.push_back(change.name + "=" + *change.value);
+    return result;
+}
+
 // In the child between fork and exec: closes every descriptor from 3 on
 // but `keep`.
 void CloseAllButStdioAnd(int keep) {
@@ -86,11 +105,16 @@ void Report(int fd, int error) {
 // waiting. Whether the exec succeeded comes back through a close-on-exec
 // pipe: the exec closes it (end of file), a failed exec writes its errno
 // first. So the answer never waits for the program itself. Only
-// async-signal-safe calls happen after fork. Returns 0 or an errno value.
-int SpawnDetached(const std::string& program, const std::string& url) {
+// async-signal-safe calls happen after fork, so the program's environment
+// is made before it. Returns 0 or an errno value.
+int SpawnDetached(const std::string& program, const std::string& url, const std::vector<EnvironmentChange>& changes) {
     std::string arg0 = program;
     std::string arg1 = url;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    std::vector<std::string> environment = EnvironmentWith(changes);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return errno;
@@ -134,7 +158,7 @@ int SpawnDetached(const std::string& program, const std::string& url) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execve(argv[0], argv, environ);
+        execve(argv[0], argv, envp.data());
         Report(report, errno);
         _exit(127);
     }
@@ -151,14 +175,14 @@ int SpawnDetached(const std::string& program, const std::string& url) {
     return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }
 
-HINSTANCE OpenInBrowser(const ShellExecuteCall& call) {
+HINSTANCE OpenInBrowser(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment) {
     const bool open = call.operation.empty() || EqualsIgnoreAsciiCase(call.operation, "open");
     if (!open || !EqualsIgnoreAsciiCase(call.file, "iexplore.exe") || call.parameters.empty())
         return ShellExecuteError(SE_ERR_NOASSOC);
     const auto url = toUtf8(call.parameters);
     if (!url) return ShellExecuteError(SE_ERR_NOASSOC);
     const auto program = FindInPath("xdg-open");
-    const int error = program ? SpawnDetached(*program, *url) : ENOENT;
+    const int error = program ? SpawnDetached(*program, *url, environment) : ENOENT;
     if (error == 0) return ShellExecuteStarted();
     errno = error;
     return ShellExecuteError(ERROR_FILE_NOT_FOUND);
@@ -166,7 +190,11 @@ HINSTANCE OpenInBrowser(const ShellExecuteCall& call) {
 
 }  // namespace
 
-HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call) { return OpenInBrowser(call); }
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call) { return OpenInBrowser(call, {}); }
+
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment) {
+    return OpenInBrowser(call, environment);
+}
 
 ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler) {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
@@ -186,5 +214,5 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
         std::lock_guard<std::mutex> lock(platform::g_handlerMutex);
         handler = platform::g_handler;
     }
-    return handler ? handler(call) : platform::OpenInBrowser(call);
+    return handler ? handler(call) : platform::OpenInBrowser(call, {});
 }

@@ -3,8 +3,6 @@
 //   formula-search IMAGE.png [--service-url URL] [--ca-file FILE]
 //   formula-search --help
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <cli/input_file.h>
+#include <cli/program_start.h>
 #include <cli/run_folder.h>
 
 #include <platform/code_page.h>
@@ -29,8 +29,8 @@ const char kUsage[] =
     "usage: formula-search IMAGE.png [--service-url URL] [--ca-file FILE]\n"
     "Runs one search for the image against the formula service and prints the\n"
     "result, the search page handed to the browser and the error text.\n"
-    "Exit codes: 0 a formula was found, 1 the search failed, 2 a bad command line\n"
-    "or an image that is not a PNG.\n";
+    "Exit codes: 0 a formula was found, 1 the search failed or its result could not be\n"
+    "written, 2 a bad command line or an image that is not a PNG.\n";
 
 // A command line that can never search: one line that names what is wrong.
 int BadUsage(const std::string& what)
@@ -80,7 +80,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Image& image, platform:
         {
             if (i + 1 == argc)
                 return BadUsage(arg + " needs a value");
-            (arg == "--service-url" ? settings.serviceBaseUrl : settings.caFile) = argv[++i];
+            // An empty value would read as if the option were not given.
+            if (*argv[++i] == '\0')
+                return BadUsage(arg + (arg == "--service-url" ? " needs a URL" : " needs a file name"));
+            (arg == "--service-url" ? settings.serviceBaseUrl : settings.caFile) = argv[i];
         }
         else if (!arg.empty() && arg[0] == '-')
             return BadUsage("unknown option " + arg);
@@ -110,34 +113,23 @@ enum class ImageCheck
 };
 
 // Looks at the image's first bytes. Never blocks: a FIFO is no image.
-ImageCheck CheckImage(const char* pszPath, std::string& why)
+ImageCheck CheckImage(const std::string& path, std::string& why)
 {
-    const int fd = open(pszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = cli::OpenReadableRegularFile(path, why);
     if (fd < 0)
-    {
-        why = std::strerror(errno);
         return ImageCheck::Unreadable;
-    }
-    struct stat info;
     unsigned char head[sizeof kPngSignature] = {};
-    ssize_t got = -1;
-    if (fstat(fd, &info) != 0)
-        why = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        why = std::strerror(EISDIR);
-    else if (!S_ISREG(info.st_mode))
-        why = "not a regular file";
-    else
+    ssize_t got;
+    while ((got = read(fd, head, sizeof head)) < 0 && errno == EINTR)
     {
-        while ((got = read(fd, head, sizeof head)) < 0 && errno == EINTR)
-        {
-        }
-        if (got < 0)
-            why = std::strerror(errno);
     }
+    const int error = errno;
     close(fd);
-    if (!why.empty())
+    if (got < 0)
+    {
+        why = std::strerror(error);
         return ImageCheck::Unreadable;
+    }
     // A short read of a regular file is its end: the signature is whole or
     // the file is shorter than it.
     return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kPngSignature, sizeof head) == 0
@@ -145,9 +137,8 @@ ImageCheck CheckImage(const char* pszPath, std::string& why)
                : ImageCheck::NotPng;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The search, from the command line to its printed result; its exit code.
+int SearchAsTold(int argc, char** argv)
 {
     Image image;
     platform::FormulaSearchSettings settings = platform::GetFormulaSearchSettings();
@@ -156,7 +147,7 @@ int main(int argc, char** argv)
     // An image that cannot be read is the search's to report, in its own
     // words, with the file named here; a file that is no PNG is refused.
     std::string why;
-    switch (CheckImage(image.name.c_str(), why))
+    switch (CheckImage(image.name, why))
     {
     case ImageCheck::Png:
         break;
@@ -201,4 +192,24 @@ int main(int argc, char** argv)
     if (!strError.isEmpty())
         std::printf("error: %s\n", ToUtf8(strError).c_str());
     return nResult == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    cli::OpenMissingStandardStreams();
+    cli::FailWritesInsteadOfDying();
+    const int exitCode = SearchAsTold(argc, argv);
+    // A result the user never got is no success. Whatever is still in the
+    // buffer fails again and says why.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        const int error = errno;
+        std::fprintf(stderr, "formula-search: cannot write to standard output%s%s\n", error != 0 ? ": " : "",
+                     error != 0 ? std::strerror(error) : "");
+        return exitCode == 0 ? 1 : exitCode;
+    }
+    return exitCode;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <cli/copy_file.h>
+#include <cli/program_start.h>
 #include <cli/safe_output.h>
 
 #include "service/formula_service.h"
@@ -50,6 +51,8 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
 
 int main(int argc, char** argv)
 {
+    cli::OpenMissingStandardStreams();
+    cli::FailWritesInsteadOfDying();
     service::ServiceOptions options;
     options.port = ORVIK_FORMULA_SERVICE_PORT;
     std::string caOut;
@@ -76,7 +79,12 @@ int main(int argc, char** argv)
             options.port = static_cast<int>(port);
         }
         else if (arg == "--ca-out")
+        {
+            // An empty value would read as if the option were not given.
+            if (*value == '\0')
+                return BadUsage("--ca-out needs a file name");
             caOut = value;
+        }
         else
             options.answer = service::Answer::Latex(value);
     }

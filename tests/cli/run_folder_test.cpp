@@ -156,6 +156,37 @@ TEST_F(TmpDirTest, TheWorkIsStoppedBeforeTheCleanup)
     EXPECT_TRUE(names().empty());
 }
 
+// Started with standard output and error closed, the run's own pipes and
+// files must not take their numbers: what the program prints there would
+// be read as a signal ('o', 111) or land in an output.
+TEST_F(TmpDirTest, ThePipesAndFilesOfTheRunKeepOffClosedStandardStreams)
+{
+    ASSERT_EQ(::mkdir(path("tmp").c_str(), 0700), 0);
+    setTmpDir(path("tmp"));
+    const std::string target = path("out.png");
+    EXPECT_EXIT(
+        {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+            {
+                cli::RunFolder folder("cli-test-");
+                const char line[] = "orvik-host: a line on standard error\n";
+                (void)!::write(STDERR_FILENO, line, sizeof line - 1);
+                (void)!::write(STDOUT_FILENO, line, sizeof line - 1);
+                std::string error;
+                auto output = cli::SafeOutput::Open(target, error);
+                if (!output || !output->commit([](int fd) { return fd > STDERR_FILENO && ::write(fd, "new", 3) == 3; },
+                                               error))
+                    std::_Exit(1);
+                ::usleep(200 * 1000);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(names(), (Names{"out.png", "tmp"}));
+    EXPECT_TRUE(names(path("tmp")).empty());
+}
+
 TEST_F(TmpDirTest, ASignalIgnoredFromTheStartStaysIgnored)
 {
     setTmpDir(m_folder);

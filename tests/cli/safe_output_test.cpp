@@ -3,10 +3,13 @@
 // shared folder, and known by the file it is rather than by its path.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -20,6 +23,9 @@ namespace {
 
 using namespace cli_testing;
 using Names = std::vector<std::string>;
+
+// Another user, for what only root can arrange: nobody.
+constexpr uid_t kOtherUser = 65534;
 
 bool WriteText(int fd, const std::string& text)
 {
@@ -45,11 +51,16 @@ TEST_F(SafeOutputTest, ReplacesAFileWholeAndKeepsItsPermissions)
     auto output = open("out.png");
     ASSERT_TRUE(output) << m_error;
     EXPECT_TRUE(output->replaces());
-    // The new content waits beside the target until it is complete.
-    EXPECT_EQ(ReadFile(path("out.png")), "old content");
-    EXPECT_EQ(names().size(), 2u);
 
-    ASSERT_TRUE(output->commit([](int fd) { return WriteText(fd, "new"); }, m_error)) << m_error;
+    // The new content waits beside the target until it is complete.
+    ASSERT_TRUE(output->commit(
+        [this](int fd) {
+            EXPECT_EQ(ReadFile(path("out.png")), "old content");
+            EXPECT_EQ(names().size(), 2u);
+            return WriteText(fd, "new");
+        },
+        m_error))
+        << m_error;
     EXPECT_EQ(ReadFile(path("out.png")), "new");
     EXPECT_EQ(names(), Names{"out.png"});
     struct stat info;
@@ -78,6 +89,33 @@ TEST_F(SafeOutputTest, WithoutACommitNothingChanges)
     open("new.png").reset();
     EXPECT_EQ(names(), Names{"out.png"});
     EXPECT_EQ(ReadFile(path("out.png")), "old");
+}
+
+// A crash while the run works leaves nothing beside the outputs: the new
+// file is made only when the content is written.
+TEST_F(SafeOutputTest, AnOpenedOutputHasNoFileBesideIt)
+{
+    WriteFile(path("out.png"), "old");
+    auto replaced = open("out.png");
+    ASSERT_TRUE(replaced) << m_error;
+    auto made = open("new.png");
+    ASSERT_TRUE(made) << m_error;
+    EXPECT_EQ(names(), Names{"out.png"});
+}
+
+// The folder took a new file when the output was opened, and no longer
+// does when it is written.
+TEST_F(SafeOutputTest, AFolderGoneBeforeTheWriteLeavesNothing)
+{
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+    auto output = open("sub/new.png");
+    ASSERT_TRUE(output) << m_error;
+    ASSERT_EQ(::rmdir(path("sub").c_str()), 0);
+    bool written = false;
+    EXPECT_FALSE(output->commit([&written](int) { return written = true; }, m_error));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(m_error, "its folder " + path("sub") + " takes no new file: " + std::strerror(ENOENT));
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(SafeOutputTest, AFailedWriteLeavesTheOldFileAndSaysWhy)
@@ -152,14 +190,25 @@ TEST_F(SafeOutputTest, RefusesWhatIsNotARegularFileWithoutWaiting)
     EXPECT_TRUE(names(path("folder")).empty());
 }
 
+// Root may write any file, so root opens it as another user.
 TEST_F(SafeOutputTest, AFileTheUserMayNotWriteIsKept)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     WriteFile(path("read-only.png"), "kept");
     ASSERT_EQ(::chmod(path("read-only.png").c_str(), 0444), 0);
-    EXPECT_EQ(open("read-only.png"), nullptr);
-    EXPECT_EQ(m_error, std::string("it cannot be written: ") + std::strerror(EACCES));
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0);
+    const std::string expected = std::string("it cannot be written: ") + std::strerror(EACCES);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+                std::_Exit(2);
+            if (open("read-only.png") != nullptr)
+                std::_Exit(3);
+            std::fprintf(stderr, "%s\n", m_error.c_str());
+            std::_Exit(m_error == expected ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(path("read-only.png")), "kept");
     EXPECT_EQ(names(), Names{"read-only.png"});
 }
 
@@ -208,7 +257,9 @@ TEST_F(SafeOutputTest, TheSameFileHasOneIdentityWhateverThePath)
     EXPECT_EQ(identity("hard"), file);
     EXPECT_EQ(identity("soft"), file);
     EXPECT_EQ(identity("sub/../file"), file);
-    EXPECT_EQ(cli::IdentityOfExistingFile(path("soft")), file);
+    struct stat info;
+    ASSERT_EQ(::stat(path("soft").c_str(), &info), 0);
+    EXPECT_EQ((cli::FileIdentity{info.st_dev, info.st_ino, {}}), file);
     // A file still to be made: its folder and its name.
     EXPECT_EQ(identity("sub/new"), identity("sub-link/new"));
     EXPECT_NE(identity("sub/new"), identity("sub/other"));
@@ -220,8 +271,6 @@ TEST_F(SafeOutputTest, TheSameFileHasOneIdentityWhateverThePath)
 class SharedFolderTest : public SafeOutputTest
 {
 protected:
-    static constexpr uid_t kOtherUser = 65534;
-
     void SetUp() override
     {
         SafeOutputTest::SetUp();

@@ -110,6 +110,28 @@ PATH="$work/no browser:$PATH" run --open
 [ $code = 0 ] && grep -q '^browser: ' <<<"$out" || fail "--open without a browser: $out $err"
 [ "$(wc -l <<<"$err")" = 1 ] && grep -q 'browser did not start' <<<"$err" || fail "--open without a browser printed on stderr: $err"
 
+# --open with a stand-in browser: it starts with the user's TMPDIR, or
+# none, never the run's own folder, which goes when the run ends.
+mkdir -p "$work/browser" "$work/user tmp"
+cat > "$work/browser/xdg-open" <<'SCRIPT'
+#!/bin/sh
+dir="${0%/*}"
+echo "${TMPDIR-(unset)}" > "$dir/tmpdir.part" && mv "$dir/tmpdir.part" "$dir/tmpdir"
+SCRIPT
+chmod +x "$work/browser/xdg-open"
+for tmpdir in "$work/user tmp" ""; do
+  rm -f "$work/browser/tmpdir"
+  if [ -n "$tmpdir" ]; then
+    TMPDIR="$tmpdir" PATH="$work/browser:$PATH" run --open
+  else
+    (unset TMPDIR; PATH="$work/browser:$PATH" run --open; exit $code); code=$?
+  fi
+  [ $code = 0 ] || fail "--open with TMPDIR \"$tmpdir\" exited $code"
+  for _ in $(seq 100); do [ -e "$work/browser/tmpdir" ] && break; sleep 0.1; done
+  [ "$(cat "$work/browser/tmpdir" 2>/dev/null)" = "${tmpdir:-(unset)}" ] \
+    || fail "the browser started with TMPDIR $(cat "$work/browser/tmpdir" 2>/dev/null), not \"$tmpdir\""
+done
+
 # Bad input: exit 2 with one line on standard error.
 check_usage() {
   [ $code = 2 ] || fail "$1 exited $code"
@@ -146,10 +168,18 @@ the PNG of a search answered Cancel|--save-png "$work/a.png" --answer cancel
 the clipboard of a drag|--save-clipboard "$work/a.png"
 the browser for a search answered No|--open --answer no
 the browser for a search answered Cancel|--open --answer cancel
+an empty document name|--document ""
+an empty PNG name|--save-png ""
+an empty snapshot name|--snapshot ""
+an empty service URL|--service-url ""
+an empty CA file name|--service-url https://127.0.0.1:1 --ca-file ""
 CASES
+run --save-png ""
+[ "$err" = "orvik-host: --save-png needs a file name (see orvik-host --help)" ] || fail "an empty PNG name's line: $err"
 run --double-click 1:100,100 --snapshot "$work/a.png";  check_usage "a snapshot of a double click"
 run --double-click 1:100,100 --save-png "$work/a.png";  check_usage "the PNG of a double click"
 run --double-click 1:100,100 --open;                     check_usage "the browser for a double click"
+run --double-click 1:100,100 --save-clipboard "";        check_usage "an empty clipboard bitmap name"
 run --double-click 1:100,100 --service-url https://127.0.0.1:1; check_usage "a service for a double click"
 run --double-click 1:100,100 --service-url https://127.0.0.1:1 --ca-file "$work/a.pem"
 check_usage "a CA file for a double click"
@@ -253,6 +283,37 @@ err="$(cat "$work/stderr")"
 [ -z "$(ls -A "$files" | grep '^\.')" ] || fail "a failed write left: $(ls -A "$files")"
 grep -qx "orvik-host: cannot write the snapshot to $files/full.png: File too large; the file there is left as it was" \
   <<<"$err" || fail "a failed snapshot printed on stderr: $err"
+
+# Started with standard output and error closed, the run's lines are
+# dropped and mistaken for nothing else.
+timeout 60 "$bin/orvik-host" --select 1:100,100,1,1 >&- 2>&-; code=$?
+[ $code = 0 ] || fail "a run with standard output and error closed exited $code"
+timeout 60 "$bin/orvik-host" --save-png /dev/null >&- 2>&-; code=$?
+[ $code = 2 ] || fail "a refused run with standard output and error closed exited $code"
+
+# Standard output that cannot be written is an output lost: one line on
+# standard error, exit 4.
+for command in run info --help; do
+  timeout 60 "$bin/orvik-host" $command >/dev/full 2>"$work/stderr"; code=$?
+  err="$(cat "$work/stderr")"
+  [ $code = 4 ] && [ "$err" = "orvik-host: cannot write to standard output: No space left on device" ] \
+    || fail "$command to a full disk exited $code: $err"
+done
+
+# A reader of standard output that has gone, as `| head -1` leaves the run
+# once it has its line: the run goes on to its end, writes its output,
+# leaves nothing behind and says that its lines were lost.
+mkdir -p "$work/pipe tmp" "$work/pipe"
+TMPDIR="$work/pipe tmp" env --default-signal=PIPE perl -e 'pipe(my $r, my $w) or die; close $r;
+  open(STDOUT, ">&", $w) or die; exec @ARGV or die' -- timeout 60 "$bin/orvik-host" \
+  --service-url https://127.0.0.1:1 --save-png "$work/pipe/a.png" 2>"$work/stderr"; code=$?
+err="$(cat "$work/stderr")"
+[ $code = 4 ] && [ "$err" = "orvik-host: cannot write to standard output: Broken pipe" ] \
+  || fail "a run whose reader has gone exited $code: $err"
+[ "$(head -c 8 "$work/pipe/a.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+  || fail "a run whose reader has gone made no PNG"
+[ "$(ls -A "$work/pipe")" = a.png ] || fail "a run whose reader has gone left beside its output: $(ls -A "$work/pipe")"
+[ -z "$(ls -A "$work/pipe tmp")" ] || fail "a run whose reader has gone left: $(ls -AR "$work/pipe tmp")"
 
 # TMPDIR as glibc reads it: empty is unset, a relative one is made
 # absolute before the module gets it.

@@ -67,16 +67,42 @@ run() {
 # One line on standard error that has the text given.
 one_line_with() { [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "$1" <<<"$err"; }
 
+# A result that cannot be written is no success: one line on standard
+# error, exit 1.
+"$bin/formula-search" "$image" --service-url "$url" --ca-file "$work/ca.pem" >/dev/full 2>"$work/stderr"; code=$?
+[ $code = 1 ] && [ "$(cat "$work/stderr")" = "formula-search: cannot write to standard output: No space left on device" ] \
+  || fail "a search to a full disk exited $code: $(cat "$work/stderr")"
+
+# A file-size limit fails the writes instead of ending the programs: the
+# search fails (exit 1) and the service does not start (exit 1), and
+# neither leaves anything in the temporary folder.
+mkdir "$work/limit tmp"
+out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" "$bin/formula-search" "$image" \
+  --service-url "$url" --ca-file "$work/ca.pem") 2>&1)"; code=$?
+[ $code = 1 ] && grep -qx 'result: -1' <<<"$out" || fail "a search past the file-size limit exited $code: $out"
+[ -z "$(ls -A "$work/limit tmp")" ] || fail "a search past the file-size limit left: $(ls -AR "$work/limit tmp")"
+out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" timeout 20 "$bin/formula-service" \
+  --port 0 --ca-out "$work/limit.pem") 2>&1)"; code=$?
+[ $code = 1 ] || fail "a service past the file-size limit exited $code: $out"
+[ -z "$(ls -A "$work/limit tmp")" ] && [ ! -e "$work/limit.pem" ] \
+  || fail "a service past the file-size limit left: $(ls -AR "$work/limit tmp" "$work/limit.pem")"
+
 # An image that cannot be read: the module's own lines, and one line on
-# standard error that names the file.
+# standard error that names the file and says why, in the words of
+# orvik-host. A FIFO keeps nothing waiting.
 mkdir "$work/a folder.png"
-for missing in "$work/missing.png" "$work/a folder.png"; do
-  run "$bin/formula-search" "$missing" --service-url "$url" --ca-file "$work/ca.pem"
+mkfifo "$work/a fifo.png"
+while IFS='|' read -r missing reason; do
+  run timeout 20 "$bin/formula-search" "$work/$missing" --service-url "$url" --ca-file "$work/ca.pem"
   [ $code = 1 ] || fail "$missing exited $code"
   [ "$out" = "result: -1
 error: 读本地文件错误" ] || fail "$missing printed: $out"
-  one_line_with "cannot read the image $missing: " || fail "$missing printed on stderr: $err"
-done
+  one_line_with "cannot read the image $work/$missing: $reason" || fail "$missing printed on stderr: $err"
+done <<'CASES'
+missing.png|No such file or directory
+a folder.png|it is a folder, not a regular file
+a fifo.png|it is a FIFO, not a regular file
+CASES
 
 # A file that is no PNG is refused before anything is sent.
 printf '\x89PNG\r\n' > "$work/short.png"
@@ -96,6 +122,8 @@ done <<'CASES'
 --bogus|"$image" --bogus
 --service-url|"$image" --service-url
 --ca-file|"$image" --ca-file
+--service-url needs a URL|"$image" --service-url ""
+--ca-file needs a file name|"$image" --service-url "$url" --ca-file ""
 second.png|"$image" second.png
 no image|--service-url "$url"
 CASES
@@ -115,6 +143,9 @@ for program in formula-service tarvenix-bench; do
 done
 run timeout 10 "$bin/formula-service" --port 70000
 [ $code = 2 ] && one_line_with '"70000"' || fail "formula-service --port 70000: $code $out $err"
+run timeout 10 "$bin/formula-service" --port 0 --ca-out ""
+[ $code = 2 ] && [ -z "$out" ] && one_line_with "--ca-out needs a file name" \
+  || fail "formula-service --ca-out \"\": $code $out $err"
 run timeout 10 "$bin/tarvenix-bench" --rounds
 [ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
 

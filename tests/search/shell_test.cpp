@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -85,8 +86,8 @@ TEST(ShellExecute, SettingAHandlerGivesBackThePreviousOne)
 
 // The default handler, with a stand-in xdg-open first on the PATH that
 // writes to its standard output and error, waits until the test lets it go
-// on, then writes down its arguments, its parent, its session and its
-// blocked and ignored signals.
+// on, then writes down its arguments, its parent, its session, its
+// blocked and ignored signals and its TMPDIR.
 class DefaultBrowser : public ::testing::Test
 {
 protected:
@@ -102,7 +103,8 @@ echo 'the browser complains' >&2
 i=0
 while [ ! -e "$dir/go" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
 if [ -e "$dir/go" ]; then
-  { echo "$#"; printf '%s\n' "$1"; cut -d' ' -f4,6 /proc/$$/stat; grep -E '^Sig(Blk|Ign):' /proc/$$/status; } \
+  { echo "$#"; printf '%s\n' "$1"; cut -d' ' -f4,6 /proc/$$/stat; grep -E '^Sig(Blk|Ign):' /proc/$$/status;
+    echo "TMPDIR=${TMPDIR-(unset)}"; } \
     > "$dir/record.part"
 else
   echo 'never let go' > "$dir/record.part"
@@ -141,7 +143,7 @@ TEST_F(DefaultBrowser, OpensTheUrlAsOneArgumentInADetachedProcessWithoutWaitingF
     EXPECT_TRUE(Started(ShellExecuteW(nullptr, u"open", u"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED)));
 
     const auto lines = record();
-    ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines[0]);
+    ASSERT_EQ(lines.size(), 6u) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(lines[0], "1");
     EXPECT_EQ(lines[1], U8(std::u16string(url)));
     std::istringstream stat(lines[2]);
@@ -200,9 +202,41 @@ TEST_F(DefaultBrowser, KeepsNoneOfTheCallersOutputAndSignals)
     EXPECT_TRUE(ended) << written;
 
     const auto lines = record();
-    ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines[0]);
+    ASSERT_EQ(lines.size(), 6u) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(lines[3], "SigBlk:\t0000000000000000");
     EXPECT_EQ(lines[4], "SigIgn:\t0000000000000000");
+}
+
+// The browser outlives the caller's temporary folder: it is started with
+// the one it is given, or none, while the caller's own environment, which
+// other threads may be reading, stays as it was.
+TEST_F(DefaultBrowser, StartsWithTheEnvironmentChangesItIsGiven)
+{
+    ScopedEnv callers("TMPDIR", "/tmp/the caller's own");
+    const platform::ShellExecuteCall call{nullptr, u"open", u"iexplore.exe", u"https://h/p", u"", SW_SHOW};
+    const struct
+    {
+        std::optional<std::string> tmpDir;
+        std::string seen;
+    } cases[] = {{"/home/user/tëmp", "TMPDIR=/home/user/tëmp"}, {std::nullopt, "TMPDIR=(unset)"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seen);
+        std::filesystem::remove(m_go);
+        std::filesystem::remove(m_record);
+        EXPECT_TRUE(Started(platform::ShellExecuteDefault(call, {{"TMPDIR", c.tmpDir}})));
+        EXPECT_STREQ(getenv("TMPDIR"), "/tmp/the caller's own");
+        const auto lines = record();
+        ASSERT_EQ(lines.size(), 6u) << (lines.empty() ? "" : lines[0]);
+        EXPECT_EQ(lines[5], c.seen);
+    }
+    // Without changes, the caller's environment.
+    std::filesystem::remove(m_go);
+    std::filesystem::remove(m_record);
+    EXPECT_TRUE(Started(platform::ShellExecuteDefault(call)));
+    const auto lines = record();
+    ASSERT_EQ(lines.size(), 6u) << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(lines[5], "TMPDIR=/tmp/the caller's own");
 }
 
 TEST_F(DefaultBrowser, OtherVerbsAndFilesAreNotOpened)

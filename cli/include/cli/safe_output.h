@@ -11,22 +11,24 @@
 //     output or a symbolic link on the way that belongs to neither the
 //     user nor the folder's owner: what the kernel's protected_regular and
 //     protected_symlinks settings refuse, whatever those settings are.
-// It then makes the new file beside the target (".NAME.XXXXXXXX", mode
-// 0600, never through a link), which proves that the folder takes it.
+// It then proves that the target's folder takes a new file, by making one
+// and removing it at once: nothing is left beside the target until the
+// content is written.
 //
-// commit() has the content written into the new file, flushes it, gives
-// it the permissions of the file it replaces (else 0666 less the umask)
-// and renames it over the target. On any failure, and when the object
-// goes without a commit, the new file is removed and the target is left
-// as it was. While a cli::RunFolder lives, a signal that ends the run
-// removes an unfinished new file as well (outputs are then written on the
-// thread that made the RunFolder).
+// commit() makes the new file beside the target (".NAME.XXXXXXXX", mode
+// 0600, never through a link), has the content written into it, flushes
+// it, gives it the permissions of the file it replaces (else 0666 less the
+// umask) and renames it over the target. So the new file lives only while
+// the content is written. On any failure (the folder taking no new file
+// any more among them) the new file is removed and the target is left as
+// it was; without a commit nothing changes. While a cli::RunFolder lives,
+// a signal that ends the run removes an unfinished new file as well
+// (outputs are then written on the thread that made the RunFolder).
 
 #include <sys/types.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace cli {
@@ -47,16 +49,12 @@ struct FileIdentity
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
-// The identity of the existing file at path, links followed; nothing
-// when it cannot be reached.
-std::optional<FileIdentity> IdentityOfExistingFile(const std::string& path);
-
 class SafeOutput
 {
 public:
-    // The output at path, with its new file made; null, with the reason in
-    // error (one line, without the path: "it is a FIFO, not a regular
-    // file"), when it is refused or its folder takes no new file.
+    // The output at path, checked; null, with the reason in error (one
+    // line, without the path: "it is a FIFO, not a regular file"), when it
+    // is refused or its folder takes no new file.
     static std::unique_ptr<SafeOutput> Open(const std::string& path, std::string& error);
     ~SafeOutput();
     SafeOutput(const SafeOutput&) = delete;
@@ -75,17 +73,22 @@ public:
 
 private:
     SafeOutput() = default;
+    // The new file, made and noted for a signal's cleanup: its descriptor,
+    // or -1 with the reason in error.
+    int makeNewFile(std::string& error);
+    // Removes the new file, if any.
     void discard();
 
     std::string m_path;
     FileIdentity m_identity;
     bool m_replaces = false;
-    int m_folder = -1;      // the target's folder, held from the walk on
-    std::string m_name;     // the target's name in it
-    std::string m_newName;  // the new file's name in it
-    int m_newFile = -1;
-    int m_pending = -1;     // its place among the files a signal removes
+    int m_folder = -1;        // the target's folder, held from the walk on
+    std::string m_folderPath; // for messages
+    std::string m_name;       // the target's name in it
+    std::string m_newName;    // the new file's name in it, while it exists
+    int m_pending = -1;       // its place among the files a signal removes
     mode_t m_mode = 0;
+    bool m_committed = false;
 };
 
 } // namespace cli

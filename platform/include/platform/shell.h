@@ -9,7 +9,9 @@
 // this with a handler of its own, for example one that records the calls.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -54,6 +56,18 @@ ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler);
 // What ShellExecuteW does without a handler: the browser for "open" on
 // "iexplore.exe". A handler may pass a call on to it.
 HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call);
+
+// A variable of the browser's environment that differs from this
+// process's: set to value, or left out when there is none.
+struct EnvironmentChange {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// As ShellExecuteDefault(call), with the browser started in this process's
+// environment changed as given. The process's own environment is left
+// alone, so other threads may go on reading it.
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment);
 
 // The value a handler returns for an action that was started.
 inline HINSTANCE ShellExecuteStarted() { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42)); }

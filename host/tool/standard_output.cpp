@@ -1,0 +1,41 @@
+#include "standard_output.h"
+
+#include <cerrno>
+#include <iostream>
+#include <mutex>
+
+namespace tool {
+
+namespace {
+
+std::mutex g_mutex;
+std::optional<int> g_failure;
+
+// Under g_mutex. A stream that failed writes nothing more, so the errno
+// of its failure is taken at once.
+void Write(const std::string& text)
+{
+    if (g_failure)
+        return;
+    errno = 0;
+    std::cout << text << std::flush;
+    if (!std::cout)
+        g_failure = errno;
+}
+
+} // namespace
+
+void Print(const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    Write(text);
+}
+
+std::optional<int> StandardOutputFailure()
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    Write({});
+    return g_failure;
+}
+
+} // namespace tool
