@@ -4,6 +4,7 @@
 #   orvik_host_test.sh BIN_DIR
 set -uo pipefail
 bin="$1"
+source "$(dirname "$0")/../support/silent_listener.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -405,11 +406,8 @@ out="$("$work/no-enu/orvik-host" --edition "Orvik Reader ML" --culture ENU --doc
 # and while the upload waits on a service that never answers. (A signal
 # while an output is being written: tests/cli.)
 port_file="$work/port"
-perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5)
-  or die; $| = 1; print $s->sockport, "\n"; sleep 300' >"$port_file" &
-listener=$!
+start_silent_listener "$port_file"
 trap 'kill $listener 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
 mkfifo "$work/full"
 mkdir -p "$work/signal tmp" "$work/signal"
 whole_png() {

@@ -4,6 +4,7 @@
 #   command_line_test.sh BIN_DIR
 set -euo pipefail
 bin="$1"
+source "$(dirname "$0")/../support/silent_listener.sh"
 work="$(mktemp -d)"
 service_pid=""
 cleanup() {
@@ -159,11 +160,8 @@ timeout 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo" > /dev/null 
 
 # A signal while the upload waits on a service that never answers ends
 # the search with 128 + its number and takes its temporary files along.
-perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5)
-  or die; $| = 1; print $s->sockport, "\n"; sleep 300' >"$work/port" &
-listener=$!
+start_silent_listener "$work/port"
 trap 'kill $listener 2>/dev/null; cleanup' EXIT
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 mkdir "$work/signal tmp"
 for row in INT:130 TERM:143 HUP:129; do
   signal="${row%:*}"
