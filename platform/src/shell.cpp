@@ -175,7 +175,9 @@ int SpawnDetached(const std::string& program, const std::string& url, const std:
     return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }
 
-HINSTANCE OpenInBrowser(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment) {
+}  // namespace
+
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment) {
     const bool open = call.operation.empty() || EqualsIgnoreAsciiCase(call.operation, "open");
     if (!open || !EqualsIgnoreAsciiCase(call.file, "iexplore.exe") || call.parameters.empty())
         return ShellExecuteError(SE_ERR_NOASSOC);
@@ -186,14 +188,6 @@ HINSTANCE OpenInBrowser(const ShellExecuteCall& call, const std::vector<Environm
     if (error == 0) return ShellExecuteStarted();
     errno = error;
     return ShellExecuteError(ERROR_FILE_NOT_FOUND);
-}
-
-}  // namespace
-
-HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call) { return OpenInBrowser(call, {}); }
-
-HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment) {
-    return OpenInBrowser(call, environment);
 }
 
 ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler) {
@@ -214,5 +208,5 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
         std::lock_guard<std::mutex> lock(platform::g_handlerMutex);
         handler = platform::g_handler;
     }
-    return handler ? handler(call) : platform::OpenInBrowser(call, {});
+    return handler ? handler(call) : platform::ShellExecuteDefault(call);
 }

@@ -53,10 +53,6 @@ using ShellExecuteHandler = std::function<HINSTANCE(const ShellExecuteCall&)>;
 // browser), so that a caller can put it back.
 ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler);
 
-// What ShellExecuteW does without a handler: the browser for "open" on
-// "iexplore.exe". A handler may pass a call on to it.
-HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call);
-
 // A variable of the browser's environment that differs from this
 // process's: set to value, or left out when there is none.
 struct EnvironmentChange {
@@ -64,10 +60,11 @@ struct EnvironmentChange {
     std::optional<std::string> value;
 };
 
-// As ShellExecuteDefault(call), with the browser started in this process's
-// environment changed as given. The process's own environment is left
+// What ShellExecuteW does without a handler: the browser for "open" on
+// "iexplore.exe". A handler may pass a call on to it, with the browser's
+// environment changed as given; the process's own environment is left
 // alone, so other threads may go on reading it.
-HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment);
+HINSTANCE ShellExecuteDefault(const ShellExecuteCall& call, const std::vector<EnvironmentChange>& environment = {});
 
 // The value a handler returns for an action that was started.
 inline HINSTANCE ShellExecuteStarted() { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42)); }
