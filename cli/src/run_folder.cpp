@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +20,13 @@ namespace cli {
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// How long the cleanup waits for the work to stop. A thread that holds the
+// stop back for longer (stuck in a step that must not be cut) is not
+// waited for: the run ends anyway.
+constexpr int kStopWaitMilliseconds = 2000;
 
 // Set up while a RunFolder lives, for the handlers and the watcher, which
 // may touch nothing that allocates.
@@ -107,6 +114,42 @@ bool ReadByte(int fd, unsigned char& byte)
     return n == 1;
 }
 
+// Waits until the worker says it is stopped, or the time is up.
+void AwaitStop()
+{
+    struct pollfd stopped = {g_stoppedPipe[0], POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&stopped, 1, kStopWaitMilliseconds);
+    while (ready < 0 && errno == EINTR);
+    unsigned char byte;
+    if (ready > 0)
+        ReadByte(g_stoppedPipe[0], byte);
+}
+
+// Ends the process by the signal itself, as it would have ended without
+// the run, so that a shell sees a program killed by it (and a script
+// around it stops too) rather than one that chose its exit code.
+[[noreturn]] void DieBy(int signal)
+{
+    // A core of a run that has cleaned up shows nothing, and would hold
+    // what the run kept in memory (the service's key).
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    // Directed at this thread, which has kept the signal blocked so far:
+    // it arrives when unblocked.
+    ::pthread_kill(::pthread_self(), signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + signal);
+}
+
 // Waits for a signal (or the 0 of a normal end). The worker is stopped
 // before anything is removed, so that the removal never races its work.
 void* Watch(void*)
@@ -118,12 +161,11 @@ void* Watch(void*)
         if (!ReadByte(g_signalPipe[0], signal) || signal == 0)
             return nullptr;
     while (!IsSignalOfTheRun(signal));
-    unsigned char stopped = 0;
     if (::pthread_kill(g_worker, detail::StopSignal()) == 0)
-        ReadByte(g_stoppedPipe[0], stopped);
+        AwaitStop();
     detail::RemovePendingFiles();
     detail::RemoveTree(g_folder);
-    ::_exit(128 + signal);
+    DieBy(signal);
 }
 
 sigset_t SignalsOfTheRun()

@@ -273,12 +273,17 @@ std::string NewFileName(const std::string& name)
     return "." + name.substr(0, room) + suffix;
 }
 
-mode_t NewFileMode()
-{
+// The umask can only be read by setting it, which is safe only while the
+// program has one thread: so it is read as the program starts, before
+// main. Set to 0 for a moment later on, it would give a file another
+// thread makes then the mode 0666.
+const mode_t g_umaskAtStart = [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
-}
+    return mask;
+}();
+
+mode_t NewFileMode() { return 0666 & ~g_umaskAtStart; }
 
 } // namespace
 

@@ -1,16 +1,22 @@
 // The run's private folder: where it is made, that it goes however the run
-// ends, and that a signal ends the run with 128 + its number without
-// racing the work it cleans up after.
+// ends, and that a signal ends the run by that same signal without racing
+// the work it cleans up after.
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -132,27 +138,91 @@ TEST_F(TmpDirTest, ASignalWhileAnOutputIsWrittenKeepsTheOldFile)
                 error);
             std::_Exit(0);
         },
-        testing::ExitedWithCode(128 + SIGTERM), "");
+        testing::KilledBySignal(SIGTERM), "");
     EXPECT_EQ(ReadFile(path("out.png")), "old content");
     EXPECT_EQ(names(), (Names{"out.png", "tmp"}));
     EXPECT_TRUE(names(path("tmp")).empty());
 }
 
-// The work goes on in the folder until it is stopped; were the folder
-// removed while it still ran, it would see it gone.
+// Ended by the signal itself, with its default action, so that a shell
+// sees 128 + its number and a script around the program stops as well;
+// SIGQUIT too, without a core.
+TEST_F(TmpDirTest, ASignalEndsTheRunByItself)
+{
+    setTmpDir(m_folder);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    {
+        EXPECT_EXIT(
+            {
+                cli::RunFolder folder("cli-test-");
+                WriteFile(folder.path() + "/key.pem", "key");
+                ::raise(signal);
+                ::sleep(10);
+                std::_Exit(0);
+            },
+            [signal](int status) { return WIFSIGNALED(status) && WTERMSIG(status) == signal && !WCOREDUMP(status); },
+            "")
+            << strsignal(signal);
+        EXPECT_TRUE(names().empty()) << strsignal(signal);
+    }
+}
+
+// The work goes on in the folder until it is stopped: a cleanup that ran
+// beside it would find new files in each pass and leave the folder, or see
+// it made again. So also when the program started with the real-time
+// signals blocked, among them the one that stops the work.
 TEST_F(TmpDirTest, TheWorkIsStoppedBeforeTheCleanup)
+{
+    setTmpDir(m_folder);
+    for (const bool realTimeBlocked : {false, true})
+    {
+        EXPECT_EXIT(
+            {
+                if (realTimeBlocked)
+                {
+                    sigset_t realTime;
+                    sigemptyset(&realTime);
+                    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+                        sigaddset(&realTime, signal);
+                    ::pthread_sigmask(SIG_BLOCK, &realTime, nullptr);
+                }
+                cli::RunFolder folder("cli-test-");
+                const std::string work = folder.path();
+                ::raise(SIGHUP);
+                for (unsigned n = 0;; n = (n + 1) % 10000)
+                {
+                    ::mkdir(work.c_str(), 0700);
+                    const int fd = ::open((work + "/" + std::to_string(n)).c_str(), O_WRONLY | O_CREAT, 0600);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            },
+            testing::KilledBySignal(SIGHUP), "")
+            << (realTimeBlocked ? "started with the real-time signals blocked" : "started as usual");
+        EXPECT_TRUE(names().empty()) << (realTimeBlocked ? "started with the real-time signals blocked"
+                                                         : "started as usual");
+    }
+}
+
+// Work that cannot be stopped (it holds every real-time signal back) is
+// waited for a short while, not for ever: the run still ends and cleans up.
+TEST_F(TmpDirTest, WorkThatDoesNotStopIsNotWaitedForLong)
 {
     setTmpDir(m_folder);
     EXPECT_EXIT(
         {
             cli::RunFolder folder("cli-test-");
-            const std::string work = folder.path();
-            ::raise(SIGHUP);
-            for (;;)
-                if (::access(work.c_str(), F_OK) != 0)
-                    std::_Exit(99);
+            WriteFile(folder.path() + "/key.pem", "key");
+            sigset_t realTime;
+            sigemptyset(&realTime);
+            for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+                sigaddset(&realTime, signal);
+            ::pthread_sigmask(SIG_BLOCK, &realTime, nullptr);
+            ::raise(SIGTERM);
+            ::sleep(20);
+            std::_Exit(0);
         },
-        testing::ExitedWithCode(128 + SIGHUP), "");
+        testing::KilledBySignal(SIGTERM), "");
     EXPECT_TRUE(names().empty());
 }
 
@@ -170,6 +240,9 @@ TEST_F(TmpDirTest, ThePipesAndFilesOfTheRunKeepOffClosedStandardStreams)
             ::close(STDERR_FILENO);
             {
                 cli::RunFolder folder("cli-test-");
+                for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+                    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+                        std::_Exit(2);
                 const char line[] = "orvik-host: a line on standard error\n";
                 (void)!::write(STDERR_FILENO, line, sizeof line - 1);
                 (void)!::write(STDOUT_FILENO, line, sizeof line - 1);

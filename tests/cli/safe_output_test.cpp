@@ -68,18 +68,29 @@ TEST_F(SafeOutputTest, ReplacesAFileWholeAndKeepsItsPermissions)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(SafeOutputTest, ANewFileTakesTheUmasksPermissions)
+// Read before main, as the program reads it.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
+// The umask is read once, as the program starts: reading it means setting
+// it, which is unsafe once other threads make files. One set later on is
+// not seen.
+TEST_F(SafeOutputTest, ANewFileTakesTheUmaskTheProgramStartedWith)
 {
-    const mode_t previous = ::umask(027);
+    const mode_t previous = ::umask(kUmaskAtStart == 027 ? 077 : 027);
     auto output = open("new.png");
-    ::umask(previous);
     ASSERT_TRUE(output) << m_error;
     EXPECT_FALSE(output->replaces());
     EXPECT_FALSE(std::filesystem::exists(path("new.png")));
-    ASSERT_TRUE(output->commit([](int fd) { return WriteText(fd, "new"); }, m_error)) << m_error;
+    const bool committed = output->commit([](int fd) { return WriteText(fd, "new"); }, m_error);
+    ::umask(previous);
+    ASSERT_TRUE(committed) << m_error;
     struct stat info;
     ASSERT_EQ(::stat(path("new.png").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u & ~kUmaskAtStart);
 }
 
 TEST_F(SafeOutputTest, WithoutACommitNothingChanges)

@@ -1,6 +1,6 @@
 #pragma once
 // A private folder for one run of a command-line program, and the end of
-// the run on SIGINT, SIGTERM or SIGHUP.
+// the run on SIGINT, SIGTERM, SIGHUP or SIGQUIT.
 //
 // The folder ("PREFIXXXXXXX", mode 0700) is made in the user's temporary
 // folder, and TMPDIR names it while the object lives, so that what the
@@ -8,11 +8,14 @@
 //
 // On one of the signals the thread that made the object is stopped first,
 // wherever it is (in a blocking call too), so that nothing works in the
-// folder any more; then the folder and the unfinished new files of
-// cli::SafeOutput are removed and the process ends with 128 + the signal's
-// number. Nothing is printed. A signal ignored when the object is made
-// stays ignored. Make one object at a time, and destroy it on the thread
-// that made it once the work in the folder is over.
+// folder any more (a thread that does not stop within 2 s is not waited
+// for); then the folder and the unfinished new files of cli::SafeOutput
+// are removed, and the process ends by that same signal, its default
+// action restored, so that the shell sees 128 + its number and a script
+// around the program stops too (no core is dumped for SIGQUIT). Nothing
+// is printed. A signal ignored when the object is made stays ignored.
+// Make one object at a time, and destroy it on the thread that made it
+// once the work in the folder is over.
 
 #include <optional>
 #include <string>

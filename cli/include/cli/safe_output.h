@@ -18,7 +18,7 @@
 // commit() makes the new file beside the target (".NAME.XXXXXXXX", mode
 // 0600, never through a link), has the content written into it, flushes
 // it, gives it the permissions of the file it replaces (else 0666 less the
-// umask) and renames it over the target. So the new file lives only while
+// umask the program started with) and renames it over the target. So the new file lives only while
 // the content is written. On any failure (the folder taking no new file
 // any more among them) the new file is removed and the target is left as
 // it was; without a commit nothing changes. While a cli::RunFolder lives,
