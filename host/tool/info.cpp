@@ -4,11 +4,12 @@
 #include <sstream>
 #include <string>
 
+#include <cli/standard_output.h>
+
 #include "host/application.h"
 #include "host/culture.h"
 #include "host/module_loader.h"
 #include "load_plugin.h"
-#include "standard_output.h"
 
 namespace tool {
 
@@ -43,7 +44,7 @@ int Info(const InfoOptions& options)
         for (sal_uInt32 id : {104u, 105u, 106u, 107u, 108u, 109u, 113u, 114u, 115u})
             if (const auto xString = xBundle->getStringResourceById(id); xString.is())
                 out << "string " << id << ": " << Utf8(xString->toStringWithCulture(xCulture)) << "\n";
-    Print(out.str());
+    cli::Print(out.str());
     return 0;
 }
 

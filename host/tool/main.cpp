@@ -2,17 +2,16 @@
 //   orvik-host [run] [options]   one request of the formula tool (see --help)
 //   orvik-host info [options]    what the host sees of the plug-in
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <cli/program_start.h>
+#include <cli/standard_output.h>
 
 #include "info.h"
 #include "run.h"
 #include "run_options.h"
-#include "standard_output.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ int Command(std::vector<std::string> args)
             const tool::InfoOptions options = tool::ParseInfoOptions(args);
             if (options.help)
             {
-                tool::Print(tool::kRunUsage);
+                cli::Print(tool::kRunUsage);
                 return 0;
             }
             return tool::Info(options);
@@ -36,7 +35,7 @@ int Command(std::vector<std::string> args)
         const tool::RunOptions options = tool::ParseRunOptions(args);
         if (options.help)
         {
-            tool::Print(tool::kRunUsage);
+            cli::Print(tool::kRunUsage);
             return 0;
         }
         return tool::Run(options);
@@ -56,11 +55,7 @@ int main(int argc, char** argv)
     cli::FailWritesInsteadOfDying();
     const int code = Command(std::vector<std::string>(argv + 1, argv + argc));
     // What the user reads is an output too: its loss is no success.
-    if (const std::optional<int> error = tool::StandardOutputFailure())
-    {
-        std::cerr << "orvik-host: cannot write to standard output"
-                  << (*error != 0 ? std::string(": ") + std::strerror(*error) : std::string()) << "\n";
+    if (cli::ReportStandardOutputFailure("orvik-host"))
         return code == 0 ? 4 : code;
-    }
     return code;
 }

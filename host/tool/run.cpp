@@ -15,6 +15,7 @@
 
 #include <cli/copy_file.h>
 #include <cli/run_folder.h>
+#include <cli/standard_output.h>
 #include <platform/clipboard.h>
 #include <platform/settings.h>
 #include <platform/shell.h>
@@ -32,7 +33,6 @@
 #include "host/visual.h"
 #include "load_plugin.h"
 #include "run_files.h"
-#include "standard_output.h"
 
 namespace tool {
 
@@ -155,7 +155,7 @@ bool ChooseService(const RunOptions& options, std::unique_ptr<service::FormulaSe
 platform::ShellExecuteHandler HandOff(bool openBrowser, const cli::RunFolder& folder)
 {
     return [openBrowser, &folder](const platform::ShellExecuteCall& call) {
-        Print("browser: " + Utf8(call.parameters) + "\n");
+        cli::Print("browser: " + Utf8(call.parameters) + "\n");
         if (!openBrowser)
             return platform::ShellExecuteStarted();
         // The browser outlives the run and its temporary folder: it gets
@@ -178,16 +178,16 @@ struct Seen
 void WatchHost(host::Host& host, RunFiles& files)
 {
     host.part<host::ActionLog>().onRecord = [](const host::ActionRecord& record) {
-        Print("action: " + Utf8(record.info.strOperType) + " page=" + std::to_string(record.info.nPage) + "\n");
+        cli::Print("action: " + Utf8(record.info.strOperType) + " page=" + std::to_string(record.info.nPage) + "\n");
     };
     host.part<host::ApplicationState>().onReaderLog = [](const host::ReaderLogEntry& entry) {
-        Print("log: " + std::to_string(entry.nLevel) + " " + std::to_string(entry.nInfoType) + " " +
+        cli::Print("log: " + std::to_string(entry.nLevel) + " " + std::to_string(entry.nInfoType) + " " +
               Utf8(entry.strSubject) + ": " + RemoveTrailingLineFeeds(Utf8(entry.strContent)) + "\n");
     };
     host.part<host::PngEncodings>().onWritten = [&files](const std::string& path, cairo_surface_t* image) {
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
-        Print("png: " + std::to_string(cairo_image_surface_get_width(image)) + "x" +
+        cli::Print("png: " + std::to_string(cairo_image_surface_get_width(image)) + "x" +
               std::to_string(cairo_image_surface_get_height(image)) + ", " +
               (error ? std::string("size unknown") : std::to_string(size) + " bytes") + "\n");
         // The user's own file, not a copy of the module's private one.
@@ -207,10 +207,10 @@ void AnswerMessageBoxes(host::Host& host, const RunOptions& options,
         if (box.buttons == 3)
         {
             seen.question = true;
-            Print("question: " + Utf8(box.message) + "\n");
+            cli::Print("question: " + Utf8(box.message) + "\n");
         }
         else
-            Print("message: " + StringId(xPlugin, box.message) + ": " + Utf8(box.message) + "\n");
+            cli::Print("message: " + StringId(xPlugin, box.message) + ": " + Utf8(box.message) + "\n");
     };
 }
 
@@ -241,7 +241,7 @@ void DoubleClick(host::Host& host, host::DocView& view, int page, const geo::Poi
     host::DoubleClickOnPage(host, view, page, at);
     if (auto bitmap = platform::ReadClipboardBitmap())
     {
-        Print("clipboard: " + std::to_string(bitmap->width) + "x" + std::to_string(bitmap->height) + "\n");
+        cli::Print("clipboard: " + std::to_string(bitmap->width) + "x" + std::to_string(bitmap->height) + "\n");
         if (files.waits(Output::Clipboard))
         {
             const host::CairoSurfacePtr image = ImageOf(*bitmap);

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <set>
 
-#include <rtl/string.hxx>
 #include <rtl/ustring.hxx>
+
+#include <cli/service_url.h>
 
 namespace tool {
 
@@ -111,12 +112,6 @@ const std::string& FileName(const std::string& option, const std::string& value)
     return value;
 }
 
-bool IsHttpsUrl(const std::string& url)
-{
-    const rtl::OString text(url.c_str(), url.size());
-    return text.getLength() > RTL_CONSTASCII_LENGTH("https://") && text.matchIgnoreAsciiCase("https://");
-}
-
 // Calls handle(argument, value) for each argument of a command line;
 // value() takes the argument after it as its value.
 template <class Handle> void ForEachArgument(const std::vector<std::string>& args, Handle handle)
@@ -141,6 +136,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
 {
     RunOptions options;
     options.select = DefaultSelection();
+    bool selected = false;
     ForEachArgument(args, [&](const std::string& arg, const auto& value) {
         if (arg == "--help" || arg == "-h")
             options.help = true;
@@ -152,6 +148,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
             const auto n = PageAndNumbers(value(), arg, 4, r.page);
             r.x = n[0], r.y = n[1], r.width = n[2], r.height = n[3];
             options.select = r;
+            selected = true;
         }
         else if (arg == "--double-click")
         {
@@ -186,13 +183,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         else if (arg == "--service-url")
         {
             options.serviceUrl = value();
-            if (options.serviceUrl.empty())
-                throw UsageError("--service-url needs a URL");
-            if (!IsHttpsUrl(options.serviceUrl))
-                throw UsageError("--service-url takes an https URL (the client speaks only https), not \"" +
-                                 options.serviceUrl + "\"");
-            if (options.serviceUrl.back() == '/')
-                throw UsageError("--service-url takes the base URL without a closing slash");
+            if (const auto problem = cli::ServiceUrlProblem(options.serviceUrl))
+                throw UsageError(arg + " " + *problem);
         }
         else if (arg == "--ca-file")
             options.caFile = FileName(arg, value());
@@ -207,6 +199,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args)
         throw UsageError("--ca-file goes with --service-url");
     CheckCultureOfEdition(options.edition, options.culture);
     // Options that could never act.
+    if (options.doubleClick && selected)
+        throw UsageError("--select and --double-click cannot both act: the request is one drag or one double click");
     if (options.doubleClick && !options.snapshot.empty())
         throw UsageError("--snapshot goes with a drag, not with --double-click");
     if (options.doubleClick && !options.savePng.empty())

@@ -16,6 +16,8 @@
 #include <cli/input_file.h>
 #include <cli/program_start.h>
 #include <cli/run_folder.h>
+#include <cli/service_url.h>
+#include <cli/standard_output.h>
 
 #include <platform/code_page.h>
 #include <platform/settings.h>
@@ -29,8 +31,11 @@ const char kUsage[] =
     "usage: formula-search IMAGE.png [--service-url URL] [--ca-file FILE]\n"
     "Runs one search for the image against the formula service and prints the\n"
     "result, the search page handed to the browser and the error text.\n"
+    "  --service-url URL  the service's base address: https, no closing slash\n"
+    "  --ca-file FILE     the authorities its certificate is checked against (PEM)\n"
     "Exit codes: 0 a formula was found, 1 the search failed or its result could not be\n"
-    "written, 2 a bad command line or an image that is not a PNG.\n";
+    "written, 2 a bad command line, a CA file that cannot be read or an image that is\n"
+    "not a PNG.\n";
 
 // A command line that can never search: one line that names what is wrong.
 int BadUsage(const std::string& what)
@@ -73,17 +78,32 @@ std::optional<int> ParseArguments(int argc, char** argv, Image& image, platform:
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
         {
-            std::fputs(kUsage, stdout);
+            cli::Print(kUsage);
             return 0;
         }
         if (arg == "--service-url" || arg == "--ca-file")
         {
             if (i + 1 == argc)
                 return BadUsage(arg + " needs a value");
-            // An empty value would read as if the option were not given.
-            if (*argv[++i] == '\0')
-                return BadUsage(arg + (arg == "--service-url" ? " needs a URL" : " needs a file name"));
-            (arg == "--service-url" ? settings.serviceBaseUrl : settings.caFile) = argv[i];
+            const std::string value = argv[++i];
+            if (arg == "--service-url")
+            {
+                if (const auto problem = cli::ServiceUrlProblem(value))
+                    return BadUsage(arg + " " + *problem);
+                settings.serviceBaseUrl = value;
+            }
+            else
+            {
+                // An empty value would read as if the option were not given.
+                if (value.empty())
+                    return BadUsage(arg + " needs a file name");
+                // Never waits on a FIFO; what the client could not read is
+                // refused before anything is sent.
+                std::string why;
+                if (!cli::ReadableRegularFile(value, why))
+                    return BadUsage(arg + " " + value + ": " + why);
+                settings.caFile = value;
+            }
         }
         else if (!arg.empty() && arg[0] == '-')
             return BadUsage("unknown option " + arg);
@@ -181,16 +201,15 @@ int SearchAsTold(int argc, char** argv)
     CQuilletSearch search;
     const int nResult = search.Search(image.path.c_str());
 
-    std::fflush(stdout);
-    std::printf("result: %d\n", nResult);
+    cli::Print("result: " + std::to_string(nResult) + "\n");
     if (browserUrl)
-        std::printf("browser: %s\n",
-                    ToUtf8(rtl::OUString(reinterpret_cast<const sal_Unicode*>(browserUrl->c_str()))).c_str());
+        cli::Print("browser: " + ToUtf8(rtl::OUString(reinterpret_cast<const sal_Unicode*>(browserUrl->c_str()))) +
+                   "\n");
     rtl::OUString strError = search.GetErrorMessage();
     while (strError.endsWith("\n"))
         strError = strError.copy(0, strError.getLength() - 1);
     if (!strError.isEmpty())
-        std::printf("error: %s\n", ToUtf8(strError).c_str());
+        cli::Print("error: " + ToUtf8(strError) + "\n");
     return nResult == 0 ? 0 : 1;
 }
 
@@ -201,15 +220,7 @@ int main(int argc, char** argv)
     cli::OpenMissingStandardStreams();
     cli::FailWritesInsteadOfDying();
     const int exitCode = SearchAsTold(argc, argv);
-    // A result the user never got is no success. Whatever is still in the
-    // buffer fails again and says why.
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    {
-        const int error = errno;
-        std::fprintf(stderr, "formula-search: cannot write to standard output%s%s\n", error != 0 ? ": " : "",
-                     error != 0 ? std::strerror(error) : "");
+    if (cli::ReportStandardOutputFailure("formula-search"))
         return exitCode == 0 ? 1 : exitCode;
-    }
     return exitCode;
 }

@@ -1,18 +1,21 @@
 // formula-service: the stand-in formula image-search service on its own.
 //   formula-service [--port N] [--ca-out FILE] [--latex TEXT]
 //   formula-service --help
-// Prints "listening: <base URL>" and serves until interrupted.
+// Prints "listening: <base URL>" and serves until a signal ends it.
 
-#include <signal.h>
+#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <cli/copy_file.h>
 #include <cli/program_start.h>
+#include <cli/run_folder.h>
 #include <cli/safe_output.h>
+#include <cli/standard_output.h>
 
 #include "service/formula_service.h"
 
@@ -29,7 +32,10 @@ std::string Usage()
            std::to_string(ORVIK_FORMULA_SERVICE_PORT) +
            "; 0 for any free port)\n"
            "  --ca-out FILE  writes the certificate of the authority to trust to FILE\n"
-           "  --latex TEXT   the formula to answer with, in LaTeX (default x^2)\n";
+           "  --latex TEXT   the formula to answer with, in LaTeX (default x^2)\n"
+           "Exit codes: 1 the service could not start or say where it listens, 2 a bad\n"
+           "command line or a file that --ca-out cannot write; ended by a signal (SIGINT,\n"
+           "SIGTERM, SIGHUP, SIGQUIT), it removes its files first.\n";
 }
 
 // A command line the service cannot start with: one line naming what is wrong.
@@ -39,12 +45,107 @@ int BadUsage(const std::string& what)
     return 2;
 }
 
-// The user's file is replaced whole or not at all, and never written
-// through a FIFO or what another user planted.
-bool CopyFile(const std::string& from, const std::string& to, std::string& error)
+struct Options
 {
-    const auto out = cli::SafeOutput::Open(to, error);
-    return out && out->commit([&from](int fd) { return cli::CopyFileInto(from, fd); }, error);
+    service::ServiceOptions service;
+    std::string caOut;
+    bool help = false;
+};
+
+// Digits only: strtol would take a sign or leading blanks as well.
+std::optional<int> Port(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int port = std::stoi(text);
+    return port <= 65535 ? std::optional<int>(port) : std::nullopt;
+}
+
+// Reads the command line into options; an exit code when the service
+// cannot start with it.
+std::optional<int> ParseArguments(int argc, char** argv, Options& options)
+{
+    options.service.port = ORVIK_FORMULA_SERVICE_PORT;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+            return std::nullopt;
+        }
+        if (arg != "--port" && arg != "--ca-out" && arg != "--latex")
+            return BadUsage("unknown argument " + arg);
+        if (i + 1 == argc)
+            return BadUsage(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (arg == "--port")
+        {
+            const std::optional<int> port = Port(value);
+            if (!port)
+                return BadUsage("--port takes a number from 0 to 65535, not \"" + value + "\"");
+            options.service.port = *port;
+        }
+        else if (arg == "--ca-out")
+        {
+            // An empty value would read as if the option were not given.
+            if (value.empty())
+                return BadUsage("--ca-out needs a file name");
+            options.caOut = value;
+        }
+        else
+            options.service.answer = service::Answer::Latex(value);
+    }
+    return std::nullopt;
+}
+
+// Starts the service and serves until a signal ends the process (the run's
+// folder, with the service's keys, goes first). Returns only when it could
+// not start.
+int Serve(const Options& options)
+{
+    std::unique_ptr<cli::RunFolder> folder;
+    try
+    {
+        folder = std::make_unique<cli::RunFolder>("formula-service-");
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cerr << "formula-service: " << e.what() << "\n";
+        return 1;
+    }
+    // The user's file is replaced whole or not at all, and never written
+    // through a FIFO or what another user planted: what can never be
+    // written is refused before the service starts.
+    std::unique_ptr<cli::SafeOutput> caOut;
+    std::string error;
+    if (!options.caOut.empty() && !(caOut = cli::SafeOutput::Open(options.caOut, error)))
+    {
+        std::cerr << "formula-service: cannot write " << options.caOut << ": " << error << "\n";
+        return 2;
+    }
+    try
+    {
+        service::FormulaService formulaService(options.service);
+        const std::string caFile = formulaService.caFile();
+        if (caOut && !caOut->commit([&caFile](int fd) { return cli::CopyFileInto(caFile, fd); }, error))
+        {
+            std::cerr << "formula-service: cannot write " << options.caOut << ": " << error << "\n";
+            return 1;
+        }
+        cli::Print("listening: " + formulaService.baseUrl() + "\n" + "authority: " + (caOut ? options.caOut : caFile) +
+                   "\n");
+        // A service nobody can find is no service.
+        if (cli::ReportStandardOutputFailure("formula-service"))
+            return 1;
+        for (;;)
+            ::pause();
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "formula-service: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 } // namespace
@@ -53,69 +154,13 @@ int main(int argc, char** argv)
 {
     cli::OpenMissingStandardStreams();
     cli::FailWritesInsteadOfDying();
-    service::ServiceOptions options;
-    options.port = ORVIK_FORMULA_SERVICE_PORT;
-    std::string caOut;
-    for (int i = 1; i < argc; ++i)
+    Options options;
+    if (const std::optional<int> exitCode = ParseArguments(argc, argv, options))
+        return *exitCode;
+    if (options.help)
     {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h")
-        {
-            std::cout << Usage();
-            return 0;
-        }
-        if (arg != "--port" && arg != "--ca-out" && arg != "--latex")
-            return BadUsage("unknown argument " + arg);
-        if (i + 1 == argc)
-            return BadUsage(arg + " needs a value");
-        const char* value = argv[++i];
-        if (arg == "--port")
-        {
-            char* end = nullptr;
-            errno = 0;
-            const long port = std::strtol(value, &end, 10);
-            if (*value == '\0' || *end != '\0' || errno != 0 || port < 0 || port > 65535)
-                return BadUsage(std::string("--port takes a number from 0 to 65535, not \"") + value + "\"");
-            options.port = static_cast<int>(port);
-        }
-        else if (arg == "--ca-out")
-        {
-            // An empty value would read as if the option were not given.
-            if (*value == '\0')
-                return BadUsage("--ca-out needs a file name");
-            caOut = value;
-        }
-        else
-            options.answer = service::Answer::Latex(value);
+        cli::Print(Usage());
+        return cli::ReportStandardOutputFailure("formula-service") ? 1 : 0;
     }
-
-    // Interrupts are taken by sigwait below, in no other thread.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    try
-    {
-        service::FormulaService formulaService(options);
-        std::string error;
-        if (!caOut.empty() && !CopyFile(formulaService.caFile(), caOut, error))
-        {
-            std::cerr << "formula-service: cannot write " << caOut << ": " << error << "\n";
-            return 1;
-        }
-        std::cout << "listening: " << formulaService.baseUrl() << "\n"
-                  << "authority: " << (caOut.empty() ? formulaService.caFile() : caOut) << std::endl;
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        formulaService.stop();
-    }
-    catch (const std::exception& e)
-    {
-        std::cerr << "formula-service: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return Serve(options);
 }

@@ -150,11 +150,11 @@ run timeout 10 "$bin/formula-service" --port 0 --ca-out ""
 run timeout 10 "$bin/tarvenix-bench" --rounds
 [ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
 
-# --ca-out is the user's file: a FIFO there is refused at once, and the
-# service ends without waiting on it.
+# --ca-out is the user's file: a FIFO there is refused at once, before
+# the service starts, and the service ends without waiting on it.
 mkfifo "$work/ca.fifo"
 timeout 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo" > /dev/null 2>"$work/service.err"; code=$?
-[ $code = 1 ] && grep -q 'it is a FIFO, not a regular file' "$work/service.err" \
+[ $code = 2 ] && grep -q 'it is a FIFO, not a regular file' "$work/service.err" \
   || fail "--ca-out to a FIFO exited $code: $(cat "$work/service.err")"
 [ -p "$work/ca.fifo" ] || fail "--ca-out replaced the FIFO"
 

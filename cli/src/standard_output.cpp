@@ -1,10 +1,11 @@
-#include "standard_output.h"
+#include "cli/standard_output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 
-namespace tool {
+namespace cli {
 
 namespace {
 
@@ -38,4 +39,14 @@ std::optional<int> StandardOutputFailure()
     return g_failure;
 }
 
-} // namespace tool
+bool ReportStandardOutputFailure(const std::string& program)
+{
+    const std::optional<int> error = StandardOutputFailure();
+    if (!error)
+        return false;
+    std::cerr << program << ": cannot write to standard output"
+              << (*error != 0 ? std::string(": ") + std::strerror(*error) : std::string()) << "\n";
+    return true;
+}
+
+} // namespace cli
