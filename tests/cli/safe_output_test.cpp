@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <cli/safe_output.h>
 
 #include "cli_fixture.h"
+#include "failing_fsync.h"
 
 namespace {
 
@@ -31,6 +33,19 @@ bool WriteText(int fd, const std::string& text)
 {
     return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
+
+// The umask a test sets, put back afterwards.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 class SafeOutputTest : public FolderTest
 {
@@ -148,6 +163,68 @@ TEST_F(SafeOutputTest, AFailedWriteLeavesTheOldFileAndSaysWhy)
     // Once only.
     EXPECT_FALSE(output->commit([](int fd) { return WriteText(fd, "new"); }, m_error));
     EXPECT_EQ(ReadFile(path("out.png")), "old");
+}
+
+// A flush that fails is a write that failed: the new content may not be
+// on the disk, so it is not put in place.
+TEST_F(SafeOutputTest, AFailedFlushLeavesTheOldFileAndSaysWhy)
+{
+    WriteFile(path("out.png"), "old");
+    auto output = open("out.png");
+    ASSERT_TRUE(output) << m_error;
+    {
+        const FailingFsync failing(EIO);
+        EXPECT_FALSE(output->commit([](int fd) { return WriteText(fd, "new"); }, m_error));
+    }
+    EXPECT_EQ(m_error, std::strerror(EIO));
+    EXPECT_EQ(ReadFile(path("out.png")), "old");
+    EXPECT_EQ(names(), Names{"out.png"});
+}
+
+// Others may read the content once it is in place with the target's
+// permissions; while it is written, the new file is the user's alone,
+// whatever the umask lets through.
+TEST_F(SafeOutputTest, TheNewFileIsTheUsersAloneWhileItIsWritten)
+{
+    WriteFile(path("shared.png"), "old");
+    ASSERT_EQ(::chmod(path("shared.png").c_str(), 0666), 0);
+    const ScopedUmask none(0);
+    for (const char* name : {"shared.png", "new.png"})
+    {
+        auto output = open(name);
+        ASSERT_TRUE(output) << name << ": " << m_error;
+        mode_t whileWritten = 0;
+        EXPECT_TRUE(output->commit(
+            [&whileWritten](int fd) {
+                struct stat info;
+                if (::fstat(fd, &info) != 0)
+                    return false;
+                whileWritten = info.st_mode & 07777;
+                return WriteText(fd, "new");
+            },
+            m_error))
+            << name << ": " << m_error;
+        EXPECT_EQ(whileWritten, 0600u) << name;
+        struct stat info;
+        ASSERT_EQ(::stat(path(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666u) << name;
+    }
+}
+
+// The new file's name is cut to fit beside a target whose name is as long
+// as a name may be.
+TEST_F(SafeOutputTest, ATargetWithTheLongestNameIsWritten)
+{
+    const std::string name = std::string(NAME_MAX - 4, 'n') + ".png";
+    for (const char* content : {"made", "replaced"})
+    {
+        auto output = open(name);
+        ASSERT_TRUE(output) << content << ": " << m_error;
+        ASSERT_TRUE(output->commit([content](int fd) { return WriteText(fd, content); }, m_error))
+            << content << ": " << m_error;
+        EXPECT_EQ(ReadFile(path(name)), content);
+    }
+    EXPECT_EQ(names(), Names{name});
 }
 
 TEST_F(SafeOutputTest, ARenameThatFailsRemovesTheNewFile)

@@ -152,6 +152,27 @@ run --document "$work/none.pdf"; check_usage "a missing document"
 echo "no pdf" > "$work/text.pdf"
 run --document "$work/text.pdf"; check_usage "a file that is no PDF"
 
+# A page of 72 x 72 points is 96 x 96 units: a press on its right or
+# bottom edge is beside it, one just inside is on it.
+square="$work/square.pdf"
+pdf=$'%PDF-1.4\n'
+xref=$'xref\n0 4\n0000000000 65535 f \n'
+number=0
+for object in '<< /Type /Catalog /Pages 2 0 R >>' '<< /Type /Pages /Kids [3 0 R] /Count 1 >>' \
+              '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] >>'; do
+  number=$((number + 1))
+  printf -v xref '%s%010d 00000 n \n' "$xref" "${#pdf}"
+  pdf+="$number 0 obj $object endobj"$'\n'
+done
+printf '%s%strailer << /Size 4 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' "$pdf" "$xref" "${#pdf}" > "$square"
+run --document "$square" --select 1:96,10,-50,50;  check_usage "a drag that starts on the page's right edge"
+[ "$err" = "orvik-host: --select: (96, 10) is not on page 1, which is 96 x 96 units" ] || fail "the right edge's line: $err"
+run --document "$square" --select 1:10,96,50,-50;  check_usage "a drag that starts on the page's bottom edge"
+run --document "$square" --double-click 1:96,96;   check_usage "a double click on the page's bottom right corner"
+run --document "$square" --select 1:95.5,95.5,-50,-50 --answer no
+[ $code = 0 ] && [ "$(head -1 <<<"$out")" = "action: QuilletRecog page=1" ] \
+  || fail "a drag that starts just inside the page's corner exited $code: $out $err"
+
 # What can never work is refused before anything runs: no line on
 # standard output, no output file made.
 while IFS='|' read -r name args; do

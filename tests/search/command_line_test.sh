@@ -29,7 +29,8 @@ url="$(sed -n 's/^listening: //p' "$work/service.out")"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # A second service on the port that the first holds fails at once, with
-# one line on standard error, and takes none of the first one's searches.
+# one line on standard error that says why, and takes none of the first
+# one's searches.
 port="${url##*:}"
 set +e
 timeout 20 "$bin/formula-service" --port "$port" > "$work/second.out" 2> "$work/second.err"; code=$?
@@ -37,7 +38,8 @@ set -e
 [ $code = 1 ] || fail "a second service on port $port exited $code"
 [ ! -s "$work/second.out" ] || fail "a second service on port $port printed: $(cat "$work/second.out")"
 [ "$(wc -l < "$work/second.err")" = 1 ] || fail "a second service on port $port: $(cat "$work/second.err")"
-grep -q "^formula-service: .*$port" "$work/second.err" || fail "a second service on port $port: $(cat "$work/second.err")"
+grep -qx "formula-service: the formula service cannot listen on 127.0.0.1:$port: Address already in use" \
+  "$work/second.err" || fail "a second service on port $port: $(cat "$work/second.err")"
 
 out="$("$bin/formula-search" "$image" --service-url "$url" --ca-file "$work/ca.pem")" || fail "search exited $?"
 expected="result: 0

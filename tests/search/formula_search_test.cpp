@@ -2,7 +2,10 @@
 // browser, the request as the service receives it, the answers that fail,
 // and the failed transfers with their texts.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <stdexcept>
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
@@ -452,9 +456,47 @@ INSTANTIATE_TEST_SUITE_P(
                       BadImageCase{"Missing", [](const std::string&) {}}),
     [](const ::testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
+// A loopback port that listens and never accepts: a connection made to it
+// waits in its queue, so a client that reached out at all shows there.
+class ListeningPort
+{
+public:
+    ListeningPort()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_socket, 4) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on a loopback port");
+        m_port = ntohs(address.sin_port);
+    }
+    ~ListeningPort() { close(m_socket); }
+    ListeningPort(const ListeningPort&) = delete;
+    ListeningPort& operator=(const ListeningPort&) = delete;
+
+    std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+    bool reached() const
+    {
+        const int connection = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return false;
+        close(connection);
+        return true;
+    }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 // A CA file setting that names no regular file fails the search at once,
 // with the text for libcurl's CA file error, before anything is made or
-// sent. libcurl would open a FIFO by name and wait on it for ever.
+// sent: the client does not even connect (libcurl reads the CA file only
+// once it has connected, and then fails with the same text). libcurl would
+// open a FIFO by name and wait on it for ever.
 class BadCaFile : public ServiceSearchTest, public ::testing::WithParamInterface<BadImageCase>
 {
 };
@@ -463,7 +505,11 @@ TEST_P(BadCaFile, FailsAtOnceAndNothingIsSent)
 {
     const std::string caFile = m_images.path() + "/è¯ ca.pem"; // "证 ca.pem"
     GetParam().make(caFile);
-    changeSettings([&](auto& s) { s.caFile = caFile; });
+    const ListeningPort service;
+    changeSettings([&](auto& s) {
+        s.caFile = caFile;
+        s.serviceBaseUrl = service.baseUrl();
+    });
 
     auto running = std::async(std::launch::async, [this] { return search(); });
     if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
@@ -482,7 +528,7 @@ TEST_P(BadCaFile, FailsAtOnceAndNothingIsSent)
 
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.error, kPerformFailed + curl_easy_strerror(CURLE_SSL_CACERT_BADFILE));
-    EXPECT_TRUE(m_service.uploads().empty());
+    EXPECT_FALSE(service.reached()) << "the client connected to the service";
     EXPECT_TRUE(m_browser.empty());
 }
 

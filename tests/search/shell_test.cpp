@@ -207,6 +207,29 @@ TEST_F(DefaultBrowser, KeepsNoneOfTheCallersOutputAndSignals)
     EXPECT_EQ(lines[4], "SigIgn:\t0000000000000000");
 }
 
+// A descriptor the caller left open without close-on-exec (one it was
+// started with, or a library's) does not reach the browser: the reader at
+// the other end of a pipe sees its end once the caller has closed its own,
+// though the browser lives on.
+TEST_F(DefaultBrowser, KeepsNoneOfTheCallersDescriptors)
+{
+    int ends[2];
+    ASSERT_EQ(0, pipe2(ends, O_CLOEXEC));
+    const int leftOpen = fcntl(ends[1], F_DUPFD, 10);
+    close(ends[1]);
+    ASSERT_GE(leftOpen, 10);
+    ASSERT_EQ(0, fcntl(leftOpen, F_GETFD) & FD_CLOEXEC);
+
+    EXPECT_TRUE(Started(ShellExecuteW(nullptr, u"open", u"iexplore.exe", u"https://h/p", nullptr, 3)));
+    close(leftOpen);
+
+    pollfd reader{ends[0], POLLIN, 0};
+    char byte;
+    EXPECT_TRUE(poll(&reader, 1, 10000) == 1 && read(ends[0], &byte, 1) == 0) << "the browser holds the pipe";
+    close(ends[0]);
+    EXPECT_EQ(record().size(), 6u);
+}
+
 // The browser outlives the caller's temporary folder: it is started with
 // the one it is given, or none, while the caller's own environment, which
 // other threads may be reading, stays as it was.

@@ -80,11 +80,16 @@ TEST_F(ClipboardCopy, RotationTurnsTheBitmapAndPicksTheLastTranslation)
         double rotation;
         int bitmapWidth, bitmapHeight;
         std::optional<host::DrawCall> fourth;
+        // At a quarter turn each side of the bitmap takes the resolution
+        // of the screen axis it lies along.
+        double ppiX = 96, ppiY = 96;
     } cases[] = {
         {0, 199, 99, translate(-10, -20)},
         {90, 99, 199, translate(-20, -90)},
         {180, 199, 99, translate(-190, -80)},
         {270, 99, 199, translate(-180, -10)},
+        {90, 199, 199, translate(-20, -90), 192, 96},
+        {270, 199, 199, translate(-180, -10), 192, 96},
         {90.00000005, 99, 199, translate(-20, -90)},
         {90.0000002, 199, 99, std::nullopt},
         {45, 199, 99, std::nullopt},
@@ -93,7 +98,9 @@ TEST_F(ClipboardCopy, RotationTurnsTheBitmapAndPicksTheLastTranslation)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation);
+        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << ", " << c.ppiX << " x " << c.ppiY
+                                        << " ppi");
+        host::SetScreenPixelsPerInch(host(), c.ppiX, c.ppiY);
         const std::size_t before = traces().size();
         CopyRegionToClipboard(Rect(10, 20, 200, 100), cell(), c.rotation);
 
