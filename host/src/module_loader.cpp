@@ -10,6 +10,8 @@
 
 #include <com/sun/star/uno/Exception.hpp>
 
+#include <platform/module_file.h>
+
 #include "host/resources.h"
 
 namespace host {
@@ -20,11 +22,11 @@ namespace {
 
 // The framework raises a bare exception when a resource it binds is
 // missing; an unreadable library is then the likely cause, and named first.
-std::string LoadFailure(const std::vector<std::string>& unreadable, const std::string& raised)
+std::string LoadFailure(const std::vector<UnreadableResources::Library>& unreadable, const std::string& raised)
 {
     std::string text = "the module failed to load: ";
     for (std::size_t i = 0; i < unreadable.size(); ++i)
-        text += (i == 0 ? "" : "; ") + unreadable[i];
+        text += (i == 0 ? "" : "; ") + unreadable[i].problem;
     if (unreadable.empty())
         text += raised.empty() ? "it gave no reason" : raised;
     else if (!raised.empty())
@@ -41,6 +43,10 @@ struct ModuleFileCloser
 
 LoadedModule::LoadedModule(Host& host, const std::string& path) : m_host(host)
 {
+    // dlopen would wait on a FIFO for ever, and crash on a file cut short.
+    std::string damage;
+    if (!platform::IsLoadableModuleFile(path, &damage))
+        throw ModuleLoadError("cannot load module file " + damage);
     // Closed again unless the module is taken.
     std::unique_ptr<void, ModuleFileCloser> handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!handle)
@@ -63,6 +69,11 @@ LoadedModule::~LoadedModule()
 {
     m_host.releaseEventHandlers();
     m_xPlugin.clear();
+    // An exception on its way through may be of a type the module defines,
+    // to be caught further up: its type, destructor and data live in the
+    // file, which then stays mapped until the process ends.
+    if (std::uncaught_exceptions() > 0)
+        return;
     // The UNO runtime keeps type data that the module's own statics point
     // to; once the file is unmapped a leak checker counts it lost. Under
     // one the file stays mapped until the process ends.
@@ -98,7 +109,7 @@ void LoadedModule::load()
     {
         raised = "an exception of an unknown kind";
     }
-    throw ModuleLoadError(LoadFailure(m_host.part<UnreadableResources>().problems, raised));
+    throw ModuleLoadError(LoadFailure(m_host.part<UnreadableResources>().libraries, raised));
 }
 
 css::uno::XInterface* LoadedModule::callEntry() const { return m_entry(); }

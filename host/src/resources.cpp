@@ -121,7 +121,7 @@ void Install(Host& host)
                         {
                             // A host takes a library without resources as an empty
                             // bundle; the error names the file first.
-                            h.part<UnreadableResources>().problems.push_back("no resources in " + error);
+                            h.part<UnreadableResources>().libraries.push_back({path, "no resources in " + error});
                             file = platform::ResourceFile::fromRes({});
                         }
                         return static_cast<cppu::OWeakObject*>(

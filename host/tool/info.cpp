@@ -25,7 +25,7 @@ int Info(const InfoOptions& options)
     hostOptions.applicationName = rtl::OUString::fromUtf8(options.edition.c_str());
     hostOptions.culture = rtl::OUString::createFromAscii(options.culture.c_str());
     host::Host host(hostOptions);
-    std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
+    std::unique_ptr<host::LoadedModule> module = LoadPlugin(host, options.culture);
     if (!module)
         return 1;
 

@@ -9,6 +9,7 @@
 #include <cli/program_start.h>
 #include <cli/standard_output.h>
 
+#include "caught_exception.h"
 #include "info.h"
 #include "run.h"
 #include "run_options.h"
@@ -44,6 +45,15 @@ int Command(std::vector<std::string> args)
     {
         std::cerr << "orvik-host: " << e.what() << " (see orvik-host --help)\n";
         return 2;
+    }
+    catch (...)
+    {
+        // What the plug-in's handlers or the host's own drawing threw (a
+        // page too big to draw, memory running out): the run has cleaned
+        // up on the way here, and the module file is still open, as the
+        // exception's type may live there.
+        std::cerr << "orvik-host: the request ended on an error: " << tool::DescribeCaughtException() << "\n";
+        return 5;
     }
 }
 

@@ -31,6 +31,7 @@
 #include "host/resources.h"
 #include "host/tool_controls.h"
 #include "host/visual.h"
+#include "caught_exception.h"
 #include "load_plugin.h"
 #include "run_files.h"
 
@@ -255,11 +256,20 @@ void Drag(host::Host& host, host::DocView& view, int page, const geo::Point& fro
           RunFiles& files, const Seen& seen)
 {
     host::DragOnPage(host, view, page, from, to, 8, [&] {
-        if (files.waits(Output::Snapshot))
+        if (!files.waits(Output::Snapshot))
+            return;
+        host::PaintedImage painted;
+        try
         {
-            host::PaintedImage painted = host::PaintToImage(view.page(page).get(), 1.0);
-            files.write(Output::Snapshot, PngOf(painted.image.get()));
+            painted = host::PaintToImage(view.page(page).get(), 1.0);
         }
+        catch (...)
+        {
+            // The request goes on: the snapshot is only a picture of it.
+            files.fail(Output::Snapshot, "cannot draw the page: " + CaughtExceptionMessage());
+            return;
+        }
+        files.write(Output::Snapshot, PngOf(painted.image.get()));
     });
     // The plug-in drops a selection too small to search without a question;
     // a user who sees nothing happen is told why.
@@ -287,7 +297,7 @@ int RunRequest(const RunOptions& options, const std::string& document, const cli
     hostOptions.culture = OUString::createFromAscii(options.culture.c_str());
     host::Host host(hostOptions);
     WatchHost(host, files);
-    std::unique_ptr<host::LoadedModule> module = LoadPlugin(host);
+    std::unique_ptr<host::LoadedModule> module = LoadPlugin(host, options.culture);
     if (!module)
         return 1;
     const auto xPlugin = module->plugin();

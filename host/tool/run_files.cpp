@@ -91,12 +91,21 @@ void RunFiles::write(Output output, const std::function<bool(int fd)>& write)
     Slot& s = slot(output);
     if (!s.file || s.done)
         return;
-    s.done = true;
     std::string reason;
     if (s.file->commit(write, reason))
+        s.done = true;
+    else
+        fail(output, reason);
+}
+
+void RunFiles::fail(Output output, const std::string& why)
+{
+    Slot& s = slot(output);
+    if (!s.file || s.done)
         return;
+    s.done = true;
     m_failed = true;
-    std::cerr << "orvik-host: cannot write the " << s.what << " to " << s.file->path() << ": " << reason << "; "
+    std::cerr << "orvik-host: cannot write the " << s.what << " to " << s.file->path() << ": " << why << "; "
               << (s.file->replaces() ? "the file there is left as it was" : "no file was made") << "\n";
 }
 

@@ -40,6 +40,10 @@ public:
     // Writes the output (write puts the content through the descriptor it
     // is given); a failure is said on standard error.
     void write(Output output, const std::function<bool(int fd)>& write);
+    // Gives up an output whose content could not be made (why: "cannot
+    // draw the page: out of memory"); said on standard error as a failed
+    // write is.
+    void fail(Output output, const std::string& why);
     // Says on standard error why an output asked for was not written, when
     // the run gave nothing for it (why: "no PNG was made").
     void reportUnwritten(Output output, const std::string& why) const;

@@ -3,60 +3,11 @@
 #include <elf.h>
 
 #include <cstring>
-#include <fstream>
+
+#include "elf_file.h"
 
 namespace platform::detail {
 namespace {
-
-class FileReader
-{
-public:
-    explicit FileReader(const std::string& path) : in_(path, std::ios::binary)
-    {
-        if (in_)
-        {
-            in_.seekg(0, std::ios::end);
-            const auto end = in_.tellg();
-            if (end >= 0)
-                size_ = uint64_t(end);
-            else
-                in_.setstate(std::ios::failbit);
-        }
-    }
-
-    bool isOpen() const { return bool(in_); }
-    uint64_t size() const { return size_; }
-
-    bool contains(uint64_t offset, uint64_t length) const
-    {
-        return offset <= size_ && length <= size_ - offset;
-    }
-
-    std::optional<std::vector<uint8_t>> read(uint64_t offset, uint64_t length)
-    {
-        if (!contains(offset, length)) return std::nullopt;
-        std::vector<uint8_t> bytes(length);
-        in_.clear();
-        in_.seekg(std::streamoff(offset));
-        in_.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length));
-        if (!in_) return std::nullopt;
-        return bytes;
-    }
-
-    template <typename T>
-    std::optional<T> readStruct(uint64_t offset)
-    {
-        auto bytes = read(offset, sizeof(T));
-        if (!bytes) return std::nullopt;
-        T value;
-        std::memcpy(&value, bytes->data(), sizeof(T));
-        return value;
-    }
-
-private:
-    std::ifstream in_;
-    uint64_t size_ = 0;
-};
 
 struct Elf32
 {
@@ -76,7 +27,7 @@ std::nullopt_t fail(std::string* error, const std::string& path, const char* why
 }
 
 template <typename Elf>
-std::optional<std::vector<uint8_t>> findSection(FileReader& file, const std::string& path,
+std::optional<std::vector<uint8_t>> findSection(const ElfFile& file, const std::string& path,
                                                 const std::string& name, std::string* error)
 {
     using Shdr = typename Elf::Shdr;
@@ -131,19 +82,11 @@ std::optional<std::vector<uint8_t>> findSection(FileReader& file, const std::str
 std::optional<std::vector<uint8_t>> readElfSection(const std::string& path, const std::string& name,
                                                    std::string* error)
 {
-    FileReader file(path);
-    if (!file.isOpen()) return fail(error, path, "cannot open file");
-    const auto ident = file.read(0, EI_NIDENT);
-    if (!ident || std::memcmp(ident->data(), ELFMAG, SELFMAG) != 0)
-        return fail(error, path, "not an ELF file");
-    constexpr unsigned char kOwnOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
-    if ((*ident)[EI_DATA] != kOwnOrder) return fail(error, path, "ELF file of another byte order");
-    switch ((*ident)[EI_CLASS])
-    {
-        case ELFCLASS32: return findSection<Elf32>(file, path, name, error);
-        case ELFCLASS64: return findSection<Elf64>(file, path, name, error);
-        default: return fail(error, path, "unknown ELF class");
-    }
+    const ElfFile file(path);
+    const auto elfClass = ElfClass(file, path, error);
+    if (!elfClass) return std::nullopt;
+    return *elfClass == ELFCLASS32 ? findSection<Elf32>(file, path, name, error)
+                                   : findSection<Elf64>(file, path, name, error);
 }
 
 }  // namespace platform::detail

@@ -34,6 +34,13 @@ bool WriteText(int fd, const std::string& text)
     return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+// Read before main, as the program reads it.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
 // The umask a test sets, put back afterwards.
 class ScopedUmask
 {
@@ -83,26 +90,19 @@ TEST_F(SafeOutputTest, ReplacesAFileWholeAndKeepsItsPermissions)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-// Read before main, as the program reads it.
-const mode_t kUmaskAtStart = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}();
-
 // The umask is read once, as the program starts: reading it means setting
 // it, which is unsafe once other threads make files. One set later on is
 // not seen.
 TEST_F(SafeOutputTest, ANewFileTakesTheUmaskTheProgramStartedWith)
 {
-    const mode_t previous = ::umask(kUmaskAtStart == 027 ? 077 : 027);
-    auto output = open("new.png");
-    ASSERT_TRUE(output) << m_error;
-    EXPECT_FALSE(output->replaces());
-    EXPECT_FALSE(std::filesystem::exists(path("new.png")));
-    const bool committed = output->commit([](int fd) { return WriteText(fd, "new"); }, m_error);
-    ::umask(previous);
-    ASSERT_TRUE(committed) << m_error;
+    {
+        const ScopedUmask later(kUmaskAtStart == 027 ? 077 : 027);
+        auto output = open("new.png");
+        ASSERT_TRUE(output) << m_error;
+        EXPECT_FALSE(output->replaces());
+        EXPECT_FALSE(std::filesystem::exists(path("new.png")));
+        ASSERT_TRUE(output->commit([](int fd) { return WriteText(fd, "new"); }, m_error)) << m_error;
+    }
     struct stat info;
     ASSERT_EQ(::stat(path("new.png").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0666u & ~kUmaskAtStart);
@@ -207,7 +207,9 @@ TEST_F(SafeOutputTest, TheNewFileIsTheUsersAloneWhileItIsWritten)
         EXPECT_EQ(whileWritten, 0600u) << name;
         struct stat info;
         ASSERT_EQ(::stat(path(name).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0666u) << name;
+        // The file it replaces gave the mode, else the umask the program
+        // started with.
+        EXPECT_EQ(info.st_mode & 07777, std::string(name) == "shared.png" ? 0666u : 0666u & ~kUmaskAtStart) << name;
     }
 }
 

@@ -5,6 +5,7 @@
 set -uo pipefail
 bin="$1"
 source "$(dirname "$0")/../support/silent_listener.sh"
+source "$(dirname "$0")/../support/ctrl_c_loop.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -20,6 +21,20 @@ run() {
 
 # Lines with the varying port and sizes made comparable.
 normal() { sed -E 's#https://127\.0\.0\.1:[0-9]+#https://SERVICE#; s#^png: [0-9]+x[0-9]+, [0-9]+ bytes#png: WxH, N bytes#'; }
+
+# page_pdf FILE WIDTH HEIGHT: a PDF of one page of that size in points
+# (72 points are 96 units), with a black square on it.
+page_pdf() {
+  local content="0 0 0 rg 10 10 100 100 re f" pdf=$'%PDF-1.4\n' xref=$'xref\n0 5\n0000000000 65535 f \n' number=0 object
+  for object in '<< /Type /Catalog /Pages 2 0 R >>' '<< /Type /Pages /Kids [3 0 R] /Count 1 >>' \
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 $2 $3] /Contents 4 0 R >>" \
+                "<< /Length ${#content} >> stream"$'\n'"$content"$'\n'"endstream"; do
+    number=$((number + 1))
+    printf -v xref '%s%010d 00000 n \n' "$xref" "${#pdf}"
+    pdf+="$number 0 obj $object endobj"$'\n'
+  done
+  printf '%s%strailer << /Size 5 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' "$pdf" "$xref" "${#pdf}" > "$1"
+}
 
 latex="x%3D%5Cfrac%7B-b%5Cpm%5Csqrt%7Bb%5E2-4ac%7D%7D%7B2a%7D"
 
@@ -155,16 +170,7 @@ run --document "$work/text.pdf"; check_usage "a file that is no PDF"
 # A page of 72 x 72 points is 96 x 96 units: a press on its right or
 # bottom edge is beside it, one just inside is on it.
 square="$work/square.pdf"
-pdf=$'%PDF-1.4\n'
-xref=$'xref\n0 4\n0000000000 65535 f \n'
-number=0
-for object in '<< /Type /Catalog /Pages 2 0 R >>' '<< /Type /Pages /Kids [3 0 R] /Count 1 >>' \
-              '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] >>'; do
-  number=$((number + 1))
-  printf -v xref '%s%010d 00000 n \n' "$xref" "${#pdf}"
-  pdf+="$number 0 obj $object endobj"$'\n'
-done
-printf '%s%strailer << /Size 4 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' "$pdf" "$xref" "${#pdf}" > "$square"
+page_pdf "$square" 72 72
 run --document "$square" --select 1:96,10,-50,50;  check_usage "a drag that starts on the page's right edge"
 [ "$err" = "orvik-host: --select: (96, 10) is not on page 1, which is 96 x 96 units" ] || fail "the right edge's line: $err"
 run --document "$square" --select 1:10,96,50,-50;  check_usage "a drag that starts on the page's bottom edge"
@@ -198,6 +204,7 @@ an empty CA file name|--service-url https://127.0.0.1:1 --ca-file ""
 CASES
 run --save-png ""
 [ "$err" = "orvik-host: --save-png needs a file name (see orvik-host --help)" ] || fail "an empty PNG name's line: $err"
+run --double-click 1:100,100 --select 1:100,100,50,50;   check_usage "a drag and a double click at once"
 run --double-click 1:100,100 --snapshot "$work/a.png";  check_usage "a snapshot of a double click"
 run --double-click 1:100,100 --save-png "$work/a.png";  check_usage "the PNG of a double click"
 run --double-click 1:100,100 --open;                     check_usage "the browser for a double click"
@@ -383,7 +390,8 @@ while IFS='|' read -r name arrange file; do
   for command in info run; do
     args=()
     [ $command = info ] || args=(--document "$bin/samples/formulas.pdf")
-    out="$(TMPDIR="$work/load tmp" "$work/broken/orvik-host" $command "${args[@]}" 2>"$work/stderr")"; code=$?
+    out="$(TMPDIR="$work/load tmp" timeout --foreground 20 "$work/broken/orvik-host" $command "${args[@]}" \
+      2>"$work/stderr")"; code=$?
     err="$(cat "$work/stderr")"
     [ $code = 1 ] || fail "$command with $name exited $code: $err"
     [ "$(wc -l <<<"$err")" = 1 ] && grep -q "^orvik-host: .*/broken/Plugins/$file: [a-z]" <<<"$err" \
@@ -393,31 +401,84 @@ while IFS='|' read -r name arrange file; do
   done
 done <<'CASES'
 no module file|rm Tarvenix.api|Tarvenix.api
+a module file cut short, as a full disk leaves a copy|truncate -s 100000 Tarvenix.api|Tarvenix.api
+a FIFO as the module file|rm Tarvenix.api && mkfifo Tarvenix.api|Tarvenix.api
 no CHS library|rm TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
 a CHS library cut to 100 bytes|truncate -s 100 TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
+a FIFO as the CHS library|rm TarvenixRes_CHS.dll && mkfifo TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
 CASES
 
-# Another language library damaged: the module loads, its texts fall back
-# to CHS, and one line warns of the library.
-copy_host
-truncate -s 100 "$work/broken/Plugins/MargrelRes_JPN.dll"
-out="$("$work/broken/orvik-host" info --edition "Orvik Reader ML" --culture JPN 2>"$work/stderr")"; code=$?
-err="$(cat "$work/stderr")"
-[ $code = 0 ] && grep -qx 'string 109: 工具' <<<"$out" || fail "info with a cut JPN library: $code $out $err"
-[ "$(wc -l <<<"$err")" = 1 ] && grep -q '^orvik-host: warning: .*/broken/Plugins/MargrelRes_JPN.dll: ' <<<"$err" \
-  || fail "info with a cut JPN library printed on stderr: $err"
+# The language library of the run's own culture is needed as the CHS one
+# is: missing or damaged, it is named and the run does not start (exit 1).
+# One the culture does not need only gets a warning: the module loads.
+while IFS='|' read -r culture arrange file expected; do
+  copy_host
+  (cd "$work/broken/Plugins" && eval "$arrange")
+  out="$(TMPDIR="$work/load tmp" timeout --foreground 20 "$work/broken/orvik-host" info --edition "Orvik Reader ML" \
+    --culture "$culture" 2>"$work/stderr")"; code=$?
+  err="$(cat "$work/stderr")"
+  row="--culture $culture with $arrange"
+  [ $code = "$expected" ] || fail "$row exited $code: $err"
+  [ "$(wc -l <<<"$err")" = 1 ] && grep -q "^orvik-host: .*/broken/Plugins/$file: [a-z]" <<<"$err" \
+    || fail "$row printed on stderr: $err"
+  if [ "$expected" = 0 ]; then
+    grep -q '^orvik-host: warning: ' <<<"$err" && grep -qx 'string 109: Tools' <<<"$out" || fail "$row printed: $out $err"
+  else
+    [ -z "$out" ] || fail "$row printed: $out"
+  fi
+  [ -z "$(ls -A "$work/load tmp")" ] || fail "$row left: $(ls -A "$work/load tmp")"
+done <<'CASES'
+ENU|rm MargrelRes_ENU.dll|MargrelRes_ENU.dll|1
+JPN|truncate -s 100 MargrelRes_JPN.dll|MargrelRes_JPN.dll|1
+CHT|rm MargrelRes_CHT.dll && mkfifo MargrelRes_CHT.dll|MargrelRes_CHT.dll|1
+ENU|truncate -s 100 MargrelRes_JPN.dll|MargrelRes_JPN.dll|0
+CASES
 
-# A host whose ENU texts the plug-in lacks: its string 109 falls back to
-# CHS, the host's menu is "Tools", and the entry is missing: exit 3.
-mkdir -p "$work/no-enu/Plugins"
-cp "$bin/orvik-host" "$work/no-enu/"
-cp "$bin"/Plugins/* "$work/no-enu/Plugins/"
-rm "$work/no-enu/Plugins/MargrelRes_ENU.dll"
-out="$("$work/no-enu/orvik-host" --edition "Orvik Reader ML" --culture ENU --document "$bin/samples/formulas.pdf" \
+# A host whose ENU texts the plug-in lacks (its ENU library holds CHT
+# texts): its string 109 falls back to CHS, the host's menu is "Tools",
+# and the entry is missing: exit 3.
+copy_host
+cp "$work/broken/Plugins/MargrelRes_CHT.dll" "$work/broken/Plugins/MargrelRes_ENU.dll"
+out="$("$work/broken/orvik-host" --edition "Orvik Reader ML" --culture ENU --document "$bin/samples/formulas.pdf" \
   2>"$work/stderr")"; code=$?
 [ $code = 3 ] || fail "a missing menu entry exited $code"
 [ -z "$out" ] && grep -q "menu entry is missing" <<<"$(tail -1 "$work/stderr")" \
   || fail "a missing menu entry printed: $out $(cat "$work/stderr")"
+
+# What the plug-in or the host's drawing throws while the request runs (a
+# page too big to draw, memory running out) ends the run with one line
+# that names it and exit 5, as a reader catches what a plug-in throws; the
+# run's folder goes. A snapshot the host cannot draw is an output not
+# written: exit 4, the old file kept, and the request runs on.
+page_pdf "$work/huge.pdf" 30000 30000
+mkdir -p "$work/throw tmp"
+out="$(TMPDIR="$work/throw tmp" timeout --foreground 60 "$bin/orvik-host" --document "$work/huge.pdf" \
+  --select 1:0,0,30000,30000 2>"$work/stderr")"; code=$?
+err="$(cat "$work/stderr")"
+[ $code = 5 ] && [ "$err" = "orvik-host: the request ended on an error: com.sun.star.uno.RuntimeException: cannot make an image of 37500 by 37500 pixels" ] \
+  || fail "a region too big to draw exited $code: $err"
+grep -qx 'question: .*' <<<"$out" && ! grep -q '^png: ' <<<"$out" || fail "a region too big to draw printed: $out"
+[ -z "$(ls -A "$work/throw tmp")" ] || fail "a region too big to draw left: $(ls -AR "$work/throw tmp")"
+echo old > "$work/huge snapshot.png"
+out="$(TMPDIR="$work/throw tmp" timeout --foreground 60 "$bin/orvik-host" --document "$work/huge.pdf" \
+  --select 1:0,0,200,100 --snapshot "$work/huge snapshot.png" 2>"$work/stderr")"; code=$?
+err="$(cat "$work/stderr")"
+[ $code = 4 ] && [ "$err" = "orvik-host: cannot write the snapshot to $work/huge snapshot.png: cannot draw the page: cannot make an image of 40000 by 40000 pixels; the file there is left as it was" ] \
+  || fail "a snapshot of a page too big to draw exited $code: $err"
+grep -q '^browser: ' <<<"$out" || fail "the request stopped with its snapshot: $out"
+[ "$(cat "$work/huge snapshot.png")" = old ] && [ -z "$(ls -A "$work/throw tmp")" ] \
+  || fail "a snapshot of a page too big to draw changed or left files"
+# Memory running out (an address space limit) on an ordinary large page;
+# a build with AddressSanitizer cannot start under such a limit.
+if ! ldd "$bin/orvik-host" | grep -q libasan; then
+  page_pdf "$work/large.pdf" 8000 8000
+  out="$( (ulimit -v 300000; TMPDIR="$work/throw tmp" exec timeout --foreground 60 "$bin/orvik-host" \
+    --document "$work/large.pdf" --select 1:0,0,8000,8000) 2>"$work/stderr")"; code=$?
+  err="$(cat "$work/stderr")"
+  [ $code = 5 ] && [ "$err" = "orvik-host: the request ended on an error: std::bad_alloc: out of memory" ] \
+    || fail "a run out of memory exited $code: $err"
+  [ -z "$(ls -A "$work/throw tmp")" ] || fail "a run out of memory left: $(ls -AR "$work/throw tmp")"
+fi
 
 # A signal ends the run with 128 + its number within 2 s, whatever the run
 # is doing, and leaves nothing in the temporary folder (the module's PNG
@@ -447,8 +508,9 @@ while IFS='|' read -r moment signal expected; do
   else
     exec 7>"$work/signal.out"
   fi
-  # A background job of a script ignores SIGINT unless told otherwise.
-  TMPDIR="$work/signal tmp" env --default-signal=INT "$bin/orvik-host" \
+  # A background job of a script ignores SIGINT and SIGQUIT unless told
+  # otherwise.
+  TMPDIR="$work/signal tmp" env --default-signal=INT,QUIT "$bin/orvik-host" \
     --service-url "https://127.0.0.1:$(cat "$port_file")" --save-png "$work/signal/search.png" \
     --snapshot "$work/signal/snapshot.png" >&7 2>"$work/stderr" &
   pid=$!
@@ -485,7 +547,16 @@ before the selection|TERM|143
 while the upload waits|INT|130
 while the upload waits|TERM|143
 while the upload waits|HUP|129
+while the upload waits|QUIT|131
 ROWS
+
+# Ctrl-C to a script that runs orvik-host in a loop stops the script,
+# also while the upload waits, and the run cleans up first.
+rm -f "$work/signal/search.png"
+ctrl_c_to_loop "$work/loop.runs" '[ -e "$work/signal/search.png" ]' env TMPDIR="$work/signal tmp" "$bin/orvik-host" \
+  --service-url "https://127.0.0.1:$(cat "$port_file")" --save-png "$work/signal/search.png"
+[ $loop_code = 130 ] && [ "$loop_runs" = 1 ] || fail "Ctrl-C to a loop around orvik-host: exit $loop_code after $loop_runs runs"
+[ -z "$(ls -A "$work/signal tmp")" ] || fail "Ctrl-C to a loop around orvik-host left: $(ls -AR "$work/signal tmp")"
 kill $listener
 
 if [ $failures -gt 0 ]; then

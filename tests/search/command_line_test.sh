@@ -5,6 +5,7 @@
 set -euo pipefail
 bin="$1"
 source "$(dirname "$0")/../support/silent_listener.sh"
+source "$(dirname "$0")/../support/ctrl_c_loop.sh"
 work="$(mktemp -d)"
 service_pid=""
 cleanup() {
@@ -117,9 +118,12 @@ for file in short empty text; do
     || fail "$file.png exited $code: $out $err"
 done
 
-# A bad command line: exit 2 and one line that names what is wrong.
+# A bad command line: exit 2 and one line that names what is wrong. A
+# service address or CA file the client could never use is refused as
+# orvik-host refuses it, before anything is sent; a FIFO keeps nothing
+# waiting.
 while IFS='|' read -r named args; do
-  eval "run \"\$bin/formula-search\" $args"
+  eval "run timeout --foreground 20 \"\$bin/formula-search\" $args"
   [ $code = 2 ] && [ -z "$out" ] && one_line_with "$named" || fail "formula-search $args: $code $out $err"
 done <<'CASES'
 --bogus|"$image" --bogus
@@ -129,6 +133,11 @@ done <<'CASES'
 --ca-file needs a file name|"$image" --service-url "$url" --ca-file ""
 second.png|"$image" second.png
 no image|--service-url "$url"
+--service-url takes an https URL (the client speaks only https), not "http://127.0.0.1:1"|"$image" --service-url http://127.0.0.1:1
+--service-url takes the base URL without a closing slash|"$image" --service-url "$url/"
+/none.pem: No such file or directory|"$image" --service-url "$url" --ca-file "$work/none.pem"
+/a fifo.png: it is a FIFO, not a regular file|"$image" --service-url "$url" --ca-file "$work/a fifo.png"
+/a folder.png: it is a folder, not a regular file|"$image" --ca-file "$work/a folder.png"
 CASES
 for help in --help -h; do
   run "$bin/formula-search" "$help"
@@ -144,8 +153,14 @@ for program in formula-service tarvenix-bench; do
   run timeout 10 "$bin/$program" --bogus
   [ $code = 2 ] && [ -z "$out" ] && one_line_with "--bogus" || fail "$program --bogus: $code $out $err"
 done
-run timeout 10 "$bin/formula-service" --port 70000
-[ $code = 2 ] && one_line_with '"70000"' || fail "formula-service --port 70000: $code $out $err"
+for port in 70000 +5 " 7" 0x10; do
+  run timeout 10 "$bin/formula-service" --port "$port"
+  [ $code = 2 ] && one_line_with "\"$port\"" || fail "formula-service --port \"$port\": $code $out $err"
+done
+# Its usage lost to a full disk is no success either.
+timeout 10 "$bin/formula-service" --help >/dev/full 2>"$work/stderr"; code=$?
+[ $code = 1 ] && [ "$(cat "$work/stderr")" = "formula-service: cannot write to standard output: No space left on device" ] \
+  || fail "formula-service --help to a full disk exited $code: $(cat "$work/stderr")"
 run timeout 10 "$bin/formula-service" --port 0 --ca-out ""
 [ $code = 2 ] && [ -z "$out" ] && one_line_with "--ca-out needs a file name" \
   || fail "formula-service --ca-out \"\": $code $out $err"
@@ -165,9 +180,9 @@ timeout 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo" > /dev/null 
 start_silent_listener "$work/port"
 trap 'kill $listener 2>/dev/null; cleanup' EXIT
 mkdir "$work/signal tmp"
-for row in INT:130 TERM:143 HUP:129; do
+for row in INT:130 TERM:143 HUP:129 QUIT:131; do
   signal="${row%:*}"
-  TMPDIR="$work/signal tmp" env --default-signal=INT "$bin/formula-search" "$image" \
+  TMPDIR="$work/signal tmp" env --default-signal=INT,QUIT "$bin/formula-search" "$image" \
     --service-url "https://127.0.0.1:$(cat "$work/port")" --ca-file "$work/ca.pem" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 100); do [ -n "$(find "$work/signal tmp" -name '*.json')" ] && break; sleep 0.1; done
@@ -177,6 +192,39 @@ for row in INT:130 TERM:143 HUP:129; do
   [ $code = "${row#*:}" ] || fail "SIG$signal during the upload exited $code"
   [ -z "$(ls -A "$work/signal tmp")" ] || fail "SIG$signal left: $(ls -AR "$work/signal tmp")"
 done
+# Ctrl-C to a script that runs formula-search in a loop stops the script.
+ctrl_c_to_loop "$work/loop.runs" '[ -n "$(find "$work/signal tmp" -name "*.json")" ]' \
+  env TMPDIR="$work/signal tmp" "$bin/formula-search" "$image" \
+  --service-url "https://127.0.0.1:$(cat "$work/port")" --ca-file "$work/ca.pem"
+[ $loop_code = 130 ] && [ "$loop_runs" = 1 ] || fail "Ctrl-C to a loop around formula-search: exit $loop_code after $loop_runs runs"
+[ -z "$(ls -A "$work/signal tmp")" ] || fail "Ctrl-C to a loop around formula-search left: $(ls -AR "$work/signal tmp")"
 kill $listener
+
+# The service ends by a signal as the other programs do: its files go
+# first, and a loop around it stops on Ctrl-C.
+ctrl_c_to_loop "$work/loop.runs" '[ -n "$(ls -A "$work/signal tmp")" ]' \
+  env TMPDIR="$work/signal tmp" "$bin/formula-service" --port 0
+[ $loop_code = 130 ] && [ "$loop_runs" = 1 ] || fail "Ctrl-C to a loop around formula-service: exit $loop_code after $loop_runs runs"
+[ -z "$(ls -A "$work/signal tmp")" ] || fail "Ctrl-C to a loop around formula-service left: $(ls -AR "$work/signal tmp")"
+# A signal ignored when it starts stays ignored (nohup's SIGHUP): the
+# service goes on serving. Then SIGTERM ends it even while its standard
+# output waits (a full pipe), with nothing left.
+mkfifo "$work/full"
+exec 7<>"$work/full"
+perl -MFcntl -e 'open(my $f, ">&=", 7) or die; my $flags = fcntl($f, F_GETFL, 0);
+  fcntl($f, F_SETFL, $flags | O_NONBLOCK); 1 while defined syswrite($f, "x" x 4096); fcntl($f, F_SETFL, $flags)'
+TMPDIR="$work/signal tmp" env --ignore-signal=HUP "$bin/formula-service" --port 0 >&7 2>"$work/stderr" &
+pid=$!
+for _ in $(seq 100); do grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null && break; sleep 0.1; done
+kill -HUP "$pid"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "formula-service ended on a SIGHUP it was started to ignore"
+kill -TERM "$pid"
+for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { fail "formula-service still runs 2 s after SIGTERM, its output full"; kill -9 "$pid"; }
+wait "$pid"; code=$?
+exec 7>&-
+[ $code = 143 ] && [ ! -s "$work/stderr" ] || fail "SIGTERM to formula-service exited $code: $(cat "$work/stderr")"
+[ -z "$(ls -A "$work/signal tmp")" ] || fail "SIGTERM to formula-service left: $(ls -AR "$work/signal tmp")"
 
 echo "formula-search against formula-service: all cases passed"

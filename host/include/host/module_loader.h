@@ -26,6 +26,8 @@ class LoadedModule
 public:
     // Opens the file and takes the module object; throws ModuleLoadError.
     LoadedModule(Host& host, const std::string& path);
+    // Releases the module; closes its file unless an exception is on its
+    // way (its type may live in the file: it stays open).
     ~LoadedModule();
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;

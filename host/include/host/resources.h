@@ -68,13 +68,17 @@ private:
 
 // Libraries the ResourceBundle service could not read. It makes an empty
 // bundle of each, as a host takes a library without resources, and notes
-// here what went wrong ("no resources in PATH: why"), for the program to
-// report: a plug-in whose start-up then misses a resource cannot say
-// which library it was.
+// here what went wrong, for the program to report: a plug-in whose
+// start-up then misses a resource cannot say which library it was.
 struct UnreadableResources
 {
     explicit UnreadableResources(Host&) {}
-    std::vector<std::string> problems;
+    struct Library
+    {
+        std::string path;
+        std::string problem; // "no resources in PATH: why"
+    };
+    std::vector<Library> libraries;
 };
 
 // The text of string nId in a culture, as the bundle's string resources
