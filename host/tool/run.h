@@ -12,7 +12,9 @@ namespace tool {
 //   3  the plug-in's menu entry is missing or disabled;
 //   4  an output could not be written (the file is left as it was);
 //      main gives 4 as well when standard output could not be written.
-// SIGHUP, SIGINT and SIGTERM end the run with 128 + the signal's number.
+// What the plug-in or the host's drawing throws goes through, after the
+// run's cleanup: main names it and gives 5. SIGHUP, SIGINT, SIGQUIT and
+// SIGTERM end the run by that signal, after the cleanup.
 int Run(const RunOptions& options);
 
 } // namespace tool

@@ -38,8 +38,10 @@ const char kRunUsage[] =
     "file, or that another user put in a shared folder such as /tmp is refused.\n"
     "Exit codes: 0 the request ran to its end, whatever the search found; 1 the host or the\n"
     "module could not start; 2 a bad command line, document, CA file, page or output file;\n"
-    "3 the plug-in's menu entry is missing or disabled; 4 an output or standard output could\n"
-    "not be written; 129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM.\n";
+    "3 the plug-in's menu entry is missing or disabled; 4 the request ran to its end but an\n"
+    "output or standard output could not be written; 5 the request ended on an error that\n"
+    "the plug-in or the host raised (a page too big to draw, memory running out); ended by\n"
+    "SIGHUP, SIGINT, SIGQUIT or SIGTERM, it removes its files first.\n";
 
 namespace {
 
