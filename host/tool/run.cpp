@@ -183,14 +183,14 @@ void WatchHost(host::Host& host, RunFiles& files)
     };
     host.part<host::ApplicationState>().onReaderLog = [](const host::ReaderLogEntry& entry) {
         cli::Print("log: " + std::to_string(entry.nLevel) + " " + std::to_string(entry.nInfoType) + " " +
-              Utf8(entry.strSubject) + ": " + RemoveTrailingLineFeeds(Utf8(entry.strContent)) + "\n");
+                   Utf8(entry.strSubject) + ": " + RemoveTrailingLineFeeds(Utf8(entry.strContent)) + "\n");
     };
     host.part<host::PngEncodings>().onWritten = [&files](const std::string& path, cairo_surface_t* image) {
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
         cli::Print("png: " + std::to_string(cairo_image_surface_get_width(image)) + "x" +
-              std::to_string(cairo_image_surface_get_height(image)) + ", " +
-              (error ? std::string("size unknown") : std::to_string(size) + " bytes") + "\n");
+                   std::to_string(cairo_image_surface_get_height(image)) + ", " +
+                   (error ? std::string("size unknown") : std::to_string(size) + " bytes") + "\n");
         // The user's own file, not a copy of the module's private one.
         files.write(Output::Png, [&path](int fd) { return cli::CopyFileInto(path, fd); });
     };
