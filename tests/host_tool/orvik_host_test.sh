@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Runs orvik-host; $out, $err and $code hold what came of it. A run that
 # hangs ends with 124.
 run() {
-  out="$(timeout 60 "$bin/orvik-host" "$@" 2>"$work/stderr")"
+  out="$(timeout --foreground 60 "$bin/orvik-host" "$@" 2>"$work/stderr")"
   code=$?
   err="$(cat "$work/stderr")"
 }
@@ -259,7 +259,7 @@ mkdir -p "$work/sample host/samples"
 cp "$bin/orvik-host" "$work/sample host/"
 cp -r "$bin/Plugins" "$work/sample host/"
 cp "$bin/samples/formulas.pdf" "$work/sample host/samples/"
-out="$(timeout 60 "$work/sample host/orvik-host" --save-png "$work/sample host/samples/formulas.pdf" 2>"$work/stderr")"
+out="$(timeout --foreground 60 "$work/sample host/orvik-host" --save-png "$work/sample host/samples/formulas.pdf" 2>"$work/stderr")"
 code=$?; err="$(cat "$work/stderr")"
 check_usage "a PNG over the sample document"
 cmp -s "$work/sample host/samples/formulas.pdf" "$bin/samples/formulas.pdf" || fail "the sample document was changed"
@@ -305,7 +305,7 @@ fi
 # the old file stays as it was, nothing is left beside it, standard error
 # says so, and the run exits 4.
 echo old > "$files/full.png"
-out="$( (ulimit -f 4; exec timeout 60 "$bin/orvik-host" --snapshot "$files/full.png") 2>"$work/stderr")"; code=$?
+out="$( (ulimit -f 4; exec timeout --foreground 60 "$bin/orvik-host" --snapshot "$files/full.png") 2>"$work/stderr")"; code=$?
 err="$(cat "$work/stderr")"
 [ $code = 4 ] || fail "a snapshot past the file-size limit exited $code: $err"
 [ "$(cat "$files/full.png")" = old ] || fail "a failed snapshot changed the old file"
@@ -315,15 +315,15 @@ grep -qx "orvik-host: cannot write the snapshot to $files/full.png: File too lar
 
 # Started with standard output and error closed, the run's lines are
 # dropped and mistaken for nothing else.
-timeout 60 "$bin/orvik-host" --select 1:100,100,1,1 >&- 2>&-; code=$?
+timeout --foreground 60 "$bin/orvik-host" --select 1:100,100,1,1 >&- 2>&-; code=$?
 [ $code = 0 ] || fail "a run with standard output and error closed exited $code"
-timeout 60 "$bin/orvik-host" --save-png /dev/null >&- 2>&-; code=$?
+timeout --foreground 60 "$bin/orvik-host" --save-png /dev/null >&- 2>&-; code=$?
 [ $code = 2 ] || fail "a refused run with standard output and error closed exited $code"
 
 # Standard output that cannot be written is an output lost: one line on
 # standard error, exit 4.
 for command in run info --help; do
-  timeout 60 "$bin/orvik-host" $command >/dev/full 2>"$work/stderr"; code=$?
+  timeout --foreground 60 "$bin/orvik-host" $command >/dev/full 2>"$work/stderr"; code=$?
   err="$(cat "$work/stderr")"
   [ $code = 4 ] && [ "$err" = "orvik-host: cannot write to standard output: No space left on device" ] \
     || fail "$command to a full disk exited $code: $err"
@@ -334,7 +334,7 @@ done
 # leaves nothing behind and says that its lines were lost.
 mkdir -p "$work/pipe tmp" "$work/pipe"
 TMPDIR="$work/pipe tmp" env --default-signal=PIPE perl -e 'pipe(my $r, my $w) or die; close $r;
-  open(STDOUT, ">&", $w) or die; exec @ARGV or die' -- timeout 60 "$bin/orvik-host" \
+  open(STDOUT, ">&", $w) or die; exec @ARGV or die' -- timeout --foreground 60 "$bin/orvik-host" \
   --service-url https://127.0.0.1:1 --save-png "$work/pipe/a.png" 2>"$work/stderr"; code=$?
 err="$(cat "$work/stderr")"
 [ $code = 4 ] && [ "$err" = "orvik-host: cannot write to standard output: Broken pipe" ] \
@@ -348,7 +348,7 @@ err="$(cat "$work/stderr")"
 # absolute before the module gets it.
 mkdir -p "$work/rel tmp"
 for tmpdir in "" "rel tmp"; do
-  out="$(cd "$work" && TMPDIR="$tmpdir" timeout 60 "$bin/orvik-host" 2>"$work/stderr")"; code=$?
+  out="$(cd "$work" && TMPDIR="$tmpdir" timeout --foreground 60 "$bin/orvik-host" 2>"$work/stderr")"; code=$?
   [ $code = 0 ] && grep -q '^browser: ' <<<"$out" && ! grep -q '^message: ' <<<"$out" \
     || fail "TMPDIR=\"$tmpdir\" exited $code: $out $(cat "$work/stderr")"
 done

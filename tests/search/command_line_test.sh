@@ -34,7 +34,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # one's searches.
 port="${url##*:}"
 set +e
-timeout 20 "$bin/formula-service" --port "$port" > "$work/second.out" 2> "$work/second.err"; code=$?
+timeout --foreground 20 "$bin/formula-service" --port "$port" > "$work/second.out" 2> "$work/second.err"; code=$?
 set -e
 [ $code = 1 ] || fail "a second service on port $port exited $code"
 [ ! -s "$work/second.out" ] || fail "a second service on port $port printed: $(cat "$work/second.out")"
@@ -85,7 +85,7 @@ out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" "$
   --service-url "$url" --ca-file "$work/ca.pem") 2>&1)"; code=$?
 [ $code = 1 ] && grep -qx 'result: -1' <<<"$out" || fail "a search past the file-size limit exited $code: $out"
 [ -z "$(ls -A "$work/limit tmp")" ] || fail "a search past the file-size limit left: $(ls -AR "$work/limit tmp")"
-out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" timeout 20 "$bin/formula-service" \
+out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" timeout --foreground 20 "$bin/formula-service" \
   --port 0 --ca-out "$work/limit.pem") 2>&1)"; code=$?
 [ $code = 1 ] || fail "a service past the file-size limit exited $code: $out"
 [ -z "$(ls -A "$work/limit tmp")" ] && [ ! -e "$work/limit.pem" ] \
@@ -97,7 +97,7 @@ out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" ti
 mkdir "$work/a folder.png"
 mkfifo "$work/a fifo.png"
 while IFS='|' read -r missing reason; do
-  run timeout 20 "$bin/formula-search" "$work/$missing" --service-url "$url" --ca-file "$work/ca.pem"
+  run timeout --foreground 20 "$bin/formula-search" "$work/$missing" --service-url "$url" --ca-file "$work/ca.pem"
   [ $code = 1 ] || fail "$missing exited $code"
   [ "$out" = "result: -1
 error: 读本地文件错误" ] || fail "$missing printed: $out"
@@ -147,30 +147,30 @@ done
 # The service and the benchmarks: their usage on standard output, and a
 # bad argument named. --help starts no service and no benchmark.
 for program in formula-service tarvenix-bench; do
-  run timeout 10 "$bin/$program" --help
+  run timeout --foreground 10 "$bin/$program" --help
   [ $code = 0 ] && [ -z "$err" ] && grep -q "^usage: $program " <<<"$out" || fail "$program --help: $code $out $err"
   ! grep -Eq '^(listening|search|mouse move)' <<<"$out" || fail "$program --help ran: $out"
-  run timeout 10 "$bin/$program" --bogus
+  run timeout --foreground 10 "$bin/$program" --bogus
   [ $code = 2 ] && [ -z "$out" ] && one_line_with "--bogus" || fail "$program --bogus: $code $out $err"
 done
 for port in 70000 +5 " 7" 0x10; do
-  run timeout 10 "$bin/formula-service" --port "$port"
+  run timeout --foreground 10 "$bin/formula-service" --port "$port"
   [ $code = 2 ] && one_line_with "\"$port\"" || fail "formula-service --port \"$port\": $code $out $err"
 done
 # Its usage lost to a full disk is no success either.
-timeout 10 "$bin/formula-service" --help >/dev/full 2>"$work/stderr"; code=$?
+timeout --foreground 10 "$bin/formula-service" --help >/dev/full 2>"$work/stderr"; code=$?
 [ $code = 1 ] && [ "$(cat "$work/stderr")" = "formula-service: cannot write to standard output: No space left on device" ] \
   || fail "formula-service --help to a full disk exited $code: $(cat "$work/stderr")"
-run timeout 10 "$bin/formula-service" --port 0 --ca-out ""
+run timeout --foreground 10 "$bin/formula-service" --port 0 --ca-out ""
 [ $code = 2 ] && [ -z "$out" ] && one_line_with "--ca-out needs a file name" \
   || fail "formula-service --ca-out \"\": $code $out $err"
-run timeout 10 "$bin/tarvenix-bench" --rounds
+run timeout --foreground 10 "$bin/tarvenix-bench" --rounds
 [ $code = 2 ] && one_line_with "--rounds" || fail "tarvenix-bench --rounds: $code $out $err"
 
 # --ca-out is the user's file: a FIFO there is refused at once, before
 # the service starts, and the service ends without waiting on it.
 mkfifo "$work/ca.fifo"
-timeout 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo" > /dev/null 2>"$work/service.err"; code=$?
+timeout --foreground 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo" > /dev/null 2>"$work/service.err"; code=$?
 [ $code = 2 ] && grep -q 'it is a FIFO, not a regular file' "$work/service.err" \
   || fail "--ca-out to a FIFO exited $code: $(cat "$work/service.err")"
 [ -p "$work/ca.fifo" ] || fail "--ca-out replaced the FIFO"

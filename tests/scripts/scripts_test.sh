@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# scripts/test, scripts/suites-one-process and scripts/run as a person runs
+# them: their options, a selection that matches nothing, Ctrl-C while the
+# suites run under the sanitizers, and what scripts/run says before it
+# builds. They run from a copy of scripts/ in a made-up project whose
+# build trees hold a few shell scripts as tests; cmake (but for its
+# scripts) and valgrind are stand-ins that note what they were asked.
+# ctest, ninja and the scripts themselves are the real ones.
+#   scripts_test.sh SOURCE_DIR
+set -uo pipefail
+source_dir="$1"
+# The tests below tell the sanitizer stage by these; scripts/test may run
+# this very test in that stage.
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+work="$(mktemp -d)"
+# Every process of a run carries this in its environment, wherever it
+# went (a session of its own, a parent that has gone).
+mark="SCRIPTS_TEST_RUN=$$.$RANDOM"
+marked() { grep -lszx "$mark" /proc/[0-9]*/environ | cut -d/ -f3; }
+cleanup() {
+  local -a left
+  mapfile -t left < <(marked)
+  [ ${#left[@]} -eq 0 ] || kill -KILL "${left[@]}" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The made-up project.
+root="$work/project"
+export STUB_LOG="$work/stub.log" MARKS="$work/marks" TEMPLATES="$work/templates"
+REAL_CMAKE="$(command -v cmake)"
+export REAL_CMAKE PATH="$work/bin:$PATH"
+mkdir -p "$root" "$work/bin" "$MARKS" "$TEMPLATES/build" "$TEMPLATES/build-sanitize" "$work/tmp"
+cp -r "$source_dir/scripts" "$root/"
+printf '#!/bin/sh\necho setup-deps >>"$STUB_LOG"\n' >"$root/scripts/setup-deps"
+
+cat >"$work/bin/cmake" <<'STUB'
+#!/usr/bin/env bash
+# cmake -P runs as it is; a configure leaves the tree from $TEMPLATES; a
+# build runs ninja there.
+for a; do [ "$a" = -P ] && exec "$REAL_CMAKE" "$@"; done
+echo "cmake $*" >>"$STUB_LOG"
+if [ "$1" = --build ]; then
+  exec ninja -C "$2" ${4:+"$4"}
+fi
+while [ "$1" != -B ]; do shift; done
+mkdir -p "$2"
+cp -rn "$TEMPLATES/$(basename "$2")/." "$2/"
+echo 'ORVIK_WERROR:BOOL=ON' >"$2/CMakeCache.txt"
+STUB
+cat >"$work/bin/valgrind" <<'STUB'
+#!/usr/bin/env bash
+echo valgrind >>"$STUB_LOG"
+for a; do [ "${a#--log-file=}" != "$a" ] && echo "ERROR SUMMARY: 0 errors" >"${a#--log-file=}"; done
+exit 0
+STUB
+printf '#!/bin/sh\necho "orvik-host $*"\n' >"$root/host.sh"
+cat >"$root/build.ninja" <<EOF2
+rule copy
+  command = cp \$in \$out
+build bin/orvik-host: copy $root/host.sh
+build orvik-host: phony bin/orvik-host
+EOF2
+cp "$root/build.ninja" "$TEMPLATES/build/"
+cp "$root/build.ninja" "$TEMPLATES/build-sanitize/"
+
+# Tests: two suite programs and a command-line check. They pass at once,
+# but with STUB_SLOW set and under the sanitizers they stay, as a long suite
+# does, and leave a mark; the check has started a helper in the
+# background, which ignores SIGINT, as background commands of a script do.
+cat >"$work/suite" <<'STUB'
+#!/usr/bin/env bash
+[ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
+touch "$MARKS/$(basename "$0").$$"
+exec sleep 60
+STUB
+cp "$work/suite" "$work/other_suite"
+cat >"$work/check" <<'STUB'
+#!/usr/bin/env bash
+[ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
+sleep 60 &
+touch "$MARKS/check.$$"
+sleep 60
+STUB
+chmod +x "$work/bin/"* "$work/suite" "$work/other_suite" "$work/check" "$root/host.sh"
+for tree in build build-sanitize; do
+  {
+    for test in suite.First suite.Second other_suite.Only; do
+      echo "add_test([=[$test]=] \"$work/${test%%.*}\" \"--gtest_filter=${test#*.}\")"
+      echo "set_tests_properties([=[$test]=] PROPERTIES WORKING_DIRECTORY \"$work\" TIMEOUT 30)"
+    done
+    echo "add_test(check \"$work/check\")"
+    echo "set_tests_properties(check PROPERTIES TIMEOUT 30)"
+  } >"$TEMPLATES/$tree/CTestTestfile.cmake"
+done
+
+# Runs a script of the project; $out, $err and $code hold what came of it.
+run() {
+  : >"$STUB_LOG"
+  out="$(cd "$root" && TMPDIR="$work/tmp" env "$mark" timeout --foreground 60 "$@" 2>"$work/stderr")"
+  code=$?
+  err="$(cat "$work/stderr")"
+}
+
+# scripts/run says that it builds only when it does: the first time, not
+# when all is built, again when a source has changed. What it runs gets
+# the arguments.
+while IFS='|' read -r before says; do
+  eval "$before"
+  run scripts/run --culture ENU
+  [ $code = 0 ] && [ "$out" = "orvik-host --culture ENU" ] || fail "scripts/run ($before): $code $out $err"
+  if [ "$says" = yes ]; then
+    [ "$err" = "building (the first build takes about 40 seconds on 8 cores) ..." ] \
+      || fail "scripts/run ($before) printed: $err"
+  else
+    [ -z "$err" ] || fail "scripts/run ($before) built nothing and printed: $err"
+  fi
+done <<'CASES'
+:|yes
+:|no
+sleep 0.01; touch "$root/host.sh"|yes
+rm -rf "$root/build"|yes
+CASES
+
+# An option it does not know, or one without its value, is refused before
+# anything is installed or built: one line that names it, exit 2.
+while IFS='|' read -r args named; do
+  eval "run $args"
+  [ $code = 2 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "$named" <<<"$err" \
+    && [ ! -s "$STUB_LOG" ] || fail "$args: $code $out $err $(cat "$STUB_LOG")"
+done <<'CASES'
+scripts/test --bogus|--bogus
+scripts/test --quick --bogus|--bogus
+scripts/test -R First --bogus|--bogus
+scripts/test -R|-R
+scripts/test --tests-regex=First|--tests-regex=First
+scripts/test -RFirst|-RFirst
+scripts/test -R First -R Second|-R given twice
+scripts/test First|"First"
+scripts/suites-one-process build-sanitize 2 --bogus|--bogus
+CASES
+
+# A selection runs what it names through every stage; --quick, wherever it
+# stands, stops after the first; a selection that matches nothing fails
+# there, before the sanitizers and valgrind.
+while IFS='|' read -r args expected stages; do
+  eval "run $args"
+  got="$(grep -Eo 'build-sanitize|valgrind' "$STUB_LOG" | sort -u | paste -sd' ' -)"
+  [ "$code" = "$expected" ] && [ "$got" = "$stages" ] || fail "$args: exit $code, ran: $got; $out $err"
+done <<'CASES'
+scripts/test -R First|0|build-sanitize valgrind
+scripts/test -R First --quick|0|
+scripts/test -R NoSuchTest|8|
+scripts/test -E .|8|
+scripts/suites-one-process build-sanitize 2 -R NoSuchTest|1|
+CASES
+run scripts/test --quick -h
+[ $code = 0 ] && grep -q '^usage: scripts/test ' <<<"$out" || fail "scripts/test --quick -h: $code $out $err"
+
+# Ctrl-C (SIGINT to the script's process group, as a terminal sends it)
+# or SIGTERM to the script, while the suites run under the sanitizers:
+# every process of the run is gone within 5 seconds, the script dies by
+# that signal, and it leaves no temporary file.
+while IFS='|' read -r signal target expected; do
+  rm -f "$MARKS"/*
+  (cd "$root" && exec env --default-signal=INT STUB_SLOW=1 TMPDIR="$work/tmp" "$mark" setsid scripts/test) \
+    >"$work/out" 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do
+    [ "$(ls "$MARKS" | wc -l)" = 3 ] && break
+    sleep 0.1
+  done
+  [ "$(ls "$MARKS" | wc -l)" = 3 ] || fail "the suites did not start: $(ls "$MARKS") $(cat "$work/out")"
+  sent=${EPOCHREALTIME/./}
+  kill -s "$signal" -- "${target/PID/$pid}"
+  while left="$(marked)"; [ -n "$left" ] && [ $((${EPOCHREALTIME/./} - sent)) -lt 5000000 ]; do
+    sleep 0.1
+  done
+  [ -z "$left" ] || fail "$signal to $target: 5 s later still there: $(ps -o pid=,args= -p "$(paste -sd, <<<"$left")")"
+  wait "$pid"
+  code=$?
+  [ $code = "$expected" ] || fail "$signal to $target: exit $code: $(cat "$work/out")"
+  [ -z "$(ls -A "$work/tmp")" ] || fail "$signal to $target left: $(ls -A "$work/tmp")"
+done <<'CASES'
+INT|-PID|130
+TERM|PID|143
+CASES
+
+echo "$failures failed"
+[ $failures = 0 ]
