@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "cleanup.h"
@@ -300,6 +301,19 @@ RunFolder::~RunFolder()
         ::setenv("TMPDIR", m_tmpDir->c_str(), 1);
     else
         ::unsetenv("TMPDIR");
+}
+
+std::unique_ptr<RunFolder> MakeRunFolder(const std::string& program)
+{
+    try
+    {
+        return std::make_unique<RunFolder>(program + "-");
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cerr << program << ": " << e.what() << "\n";
+        return nullptr;
+    }
 }
 
 } // namespace cli

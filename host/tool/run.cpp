@@ -367,16 +367,9 @@ int Run(const RunOptions& options)
 {
     // Made first, so that a signal's cleanup takes the outputs' new files
     // as well.
-    std::unique_ptr<cli::RunFolder> folder;
-    try
-    {
-        folder = std::make_unique<cli::RunFolder>("orvik-host-");
-    }
-    catch (const std::runtime_error& e)
-    {
-        std::cerr << "orvik-host: " << e.what() << "\n";
+    const std::unique_ptr<cli::RunFolder> folder = cli::MakeRunFolder("orvik-host");
+    if (!folder)
         return 1;
-    }
     const std::string document =
         options.document.empty() ? host::ExecutableFolder() + "/samples/formulas.pdf" : options.document;
     std::string error;

@@ -1,6 +1,8 @@
 #pragma once
 // An ELF file on disk, read with every offset checked against its size.
 
+#include <elf.h>
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -43,6 +45,20 @@ private:
     int m_fd = -1;
     uint64_t m_size = 0;
     std::string m_why;
+};
+
+// The headers of each ELF class, for code written once for both.
+struct Elf32
+{
+    using Ehdr = Elf32_Ehdr;
+    using Shdr = Elf32_Shdr;
+    using Phdr = Elf32_Phdr;
+};
+struct Elf64
+{
+    using Ehdr = Elf64_Ehdr;
+    using Shdr = Elf64_Shdr;
+    using Phdr = Elf64_Phdr;
 };
 
 // The ELF class (ELFCLASS32 or ELFCLASS64) of a file of this machine's

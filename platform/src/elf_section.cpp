@@ -1,24 +1,11 @@
 #include "elf_section.h"
 
-#include <elf.h>
-
 #include <cstring>
 
 #include "elf_file.h"
 
 namespace platform::detail {
 namespace {
-
-struct Elf32
-{
-    using Ehdr = Elf32_Ehdr;
-    using Shdr = Elf32_Shdr;
-};
-struct Elf64
-{
-    using Ehdr = Elf64_Ehdr;
-    using Shdr = Elf64_Shdr;
-};
 
 std::nullopt_t fail(std::string* error, const std::string& path, const char* why)
 {

@@ -1,25 +1,14 @@
 #include "platform/module_file.h"
 
-#include <elf.h>
-
 #include "elf_file.h"
 
 namespace platform {
 
 namespace {
 
+using detail::Elf32;
+using detail::Elf64;
 using detail::ElfFile;
-
-struct Elf32
-{
-    using Ehdr = Elf32_Ehdr;
-    using Phdr = Elf32_Phdr;
-};
-struct Elf64
-{
-    using Ehdr = Elf64_Ehdr;
-    using Phdr = Elf64_Phdr;
-};
 
 template <typename Elf> bool SegmentsWithin(const ElfFile& file, const std::string& path, std::string* error)
 {

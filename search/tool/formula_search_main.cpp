@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include <cli/input_file.h>
@@ -180,16 +179,9 @@ int SearchAsTold(int argc, char** argv)
     }
     // The search's temporary files go with this folder, also on SIGINT,
     // SIGTERM or SIGHUP.
-    std::unique_ptr<cli::RunFolder> runFolder;
-    try
-    {
-        runFolder = std::make_unique<cli::RunFolder>("formula-search-");
-    }
-    catch (const std::runtime_error& e)
-    {
-        std::fprintf(stderr, "formula-search: %s\n", e.what());
+    const std::unique_ptr<cli::RunFolder> runFolder = cli::MakeRunFolder("formula-search");
+    if (!runFolder)
         return 1;
-    }
     platform::SetFormulaSearchSettings(settings);
 
     std::optional<std::u16string> browserUrl;

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include <cli/copy_file.h>
@@ -104,16 +103,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& options)
 // not start.
 int Serve(const Options& options)
 {
-    std::unique_ptr<cli::RunFolder> folder;
-    try
-    {
-        folder = std::make_unique<cli::RunFolder>("formula-service-");
-    }
-    catch (const std::runtime_error& e)
-    {
-        std::cerr << "formula-service: " << e.what() << "\n";
+    const std::unique_ptr<cli::RunFolder> folder = cli::MakeRunFolder("formula-service");
+    if (!folder)
         return 1;
-    }
     // The user's file is replaced whole or not at all, and never written
     // through a FIFO or what another user planted: what can never be
     // written is refused before the service starts.

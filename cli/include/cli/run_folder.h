@@ -17,6 +17,7 @@
 // Make one object at a time, and destroy it on the thread that made it
 // once the work in the folder is over.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,5 +50,9 @@ private:
     std::optional<std::string> m_userTemporaryFolder;
     std::optional<std::string> m_tmpDir; // TMPDIR as the user set it
 };
+
+// The run folder of the program named ("PROGRAM-XXXXXX"); null, with one
+// line on standard error ("PROGRAM: why"), when it cannot be made.
+std::unique_ptr<RunFolder> MakeRunFolder(const std::string& program);
 
 } // namespace cli
