@@ -55,28 +55,26 @@ std::optional<std::vector<uint8_t>> ElfFile::read(uint64_t offset, uint64_t leng
     return bytes;
 }
 
+std::nullopt_t Fail(std::string* error, const std::string& path, const std::string& why)
+{
+    if (error)
+        *error = path + ": " + why;
+    return std::nullopt;
+}
+
 std::optional<unsigned char> ElfClass(const ElfFile& file, const std::string& path, std::string* error)
 {
-    const auto fail = [&](const char* why) {
-        if (error)
-            *error = path + ": " + why;
-        return std::nullopt;
-    };
     if (!file.isOpen())
-    {
-        if (error)
-            *error = path + ": cannot open file: " + file.why();
-        return std::nullopt;
-    }
+        return Fail(error, path, "cannot open file: " + file.why());
     const auto ident = file.read(0, EI_NIDENT);
     if (!ident || std::memcmp(ident->data(), ELFMAG, SELFMAG) != 0)
-        return fail("not an ELF file");
+        return Fail(error, path, "not an ELF file");
     constexpr unsigned char kOwnOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
     if ((*ident)[EI_DATA] != kOwnOrder)
-        return fail("ELF file of another byte order");
+        return Fail(error, path, "ELF file of another byte order");
     const unsigned char elfClass = (*ident)[EI_CLASS];
     if (elfClass != ELFCLASS32 && elfClass != ELFCLASS64)
-        return fail("unknown ELF class");
+        return Fail(error, path, "unknown ELF class");
     return elfClass;
 }
 

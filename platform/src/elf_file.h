@@ -61,6 +61,9 @@ struct Elf64
     using Phdr = Elf64_Phdr;
 };
 
+// Sets error, when given, to "PATH: why", for a file refused.
+std::nullopt_t Fail(std::string* error, const std::string& path, const std::string& why);
+
 // The ELF class (ELFCLASS32 or ELFCLASS64) of a file of this machine's
 // byte order; nothing, with error set to "PATH: why", for another file.
 std::optional<unsigned char> ElfClass(const ElfFile& file, const std::string& path, std::string* error);

@@ -13,8 +13,7 @@ using detail::ElfFile;
 template <typename Elf> bool SegmentsWithin(const ElfFile& file, const std::string& path, std::string* error)
 {
     const auto fail = [&](const std::string& why) {
-        if (error)
-            *error = path + ": " + why;
+        detail::Fail(error, path, why);
         return false;
     };
     const auto header = file.readStruct<typename Elf::Ehdr>(0);
@@ -36,6 +35,10 @@ template <typename Elf> bool SegmentsWithin(const ElfFile& file, const std::stri
             return fail("a loadable segment runs past the end of the file (" + std::to_string(file.size()) +
                         " bytes): the file is cut short");
     }
+    // The section headers come last: a copy cut anywhere past the segments
+    // lacks them, and with them the module's resources and version.
+    if (header->e_shoff != 0 && !file.contains(header->e_shoff, uint64_t(header->e_shentsize) * header->e_shnum))
+        return fail("section headers outside the file: the file is cut short");
     return true;
 }
 

@@ -402,6 +402,7 @@ while IFS='|' read -r name arrange file; do
 done <<'CASES'
 no module file|rm Tarvenix.api|Tarvenix.api
 a module file cut short, as a full disk leaves a copy|truncate -s 100000 Tarvenix.api|Tarvenix.api
+a module file cut by its last byte|truncate -s -1 Tarvenix.api|Tarvenix.api
 a FIFO as the module file|rm Tarvenix.api && mkfifo Tarvenix.api|Tarvenix.api
 no CHS library|rm TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
 a CHS library cut to 100 bytes|truncate -s 100 TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
