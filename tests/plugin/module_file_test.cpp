@@ -145,6 +145,25 @@ TEST(ModuleFile, FileThatIsNoModuleIsReported)
     EXPECT_THROW(host::LoadedModule(host, host.resolvePath("Plugins\\Missing.api")), host::ModuleLoadError);
 }
 
+// An exception of a type that lives in the module file, thrown through the
+// host's loader: the file stays open until it is caught and gone, so that
+// its message can be read and its destructor run.
+TEST(ModuleFile, StaysOpenWhileAnExceptionOfItsOwnIsOnItsWay)
+{
+    host::Host host(host::HostOptions{});
+    std::string what;
+    try
+    {
+        host::LoadedModule module(host, ORVIK_TEST_THROWING_MODULE);
+        module.plugin()->getName();
+    }
+    catch (const std::exception& e)
+    {
+        what = e.what();
+    }
+    EXPECT_EQ(what, "thrown by the module");
+}
+
 // A host whose CHS library is missing or cut short: the load fails naming
 // the library, and the failure is still whole after the file has closed.
 TEST(ModuleFile, LoadWithoutAReadableChsLibraryFailsNamingIt)
