@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,7 +147,8 @@ TEST_F(TmpDirTest, ASignalWhileAnOutputIsWrittenKeepsTheOldFile)
 
 // Ended by the signal itself, with its default action, so that a shell
 // sees 128 + its number and a script around the program stops as well;
-// SIGQUIT too, without a core.
+// SIGQUIT too, without a core, also where cores are allowed (one would be
+// left in the test's folder).
 TEST_F(TmpDirTest, ASignalEndsTheRunByItself)
 {
     setTmpDir(m_folder);
@@ -154,6 +156,14 @@ TEST_F(TmpDirTest, ASignalEndsTheRunByItself)
     {
         EXPECT_EXIT(
             {
+                struct rlimit core;
+                if (::getrlimit(RLIMIT_CORE, &core) == 0)
+                {
+                    core.rlim_cur = core.rlim_max;
+                    ::setrlimit(RLIMIT_CORE, &core);
+                }
+                if (::chdir(m_folder.c_str()) != 0)
+                    std::_Exit(2);
                 cli::RunFolder folder("cli-test-");
                 WriteFile(folder.path() + "/key.pem", "key");
                 ::raise(signal);
