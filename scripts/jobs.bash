@@ -4,18 +4,19 @@
 # caller's (a terminal's job, or a whole CI run), and `timeout` or a
 # background command would otherwise slip out of the reach of Ctrl-C.
 #
-# On SIGINT, SIGTERM or SIGHUP the script passes the signal on to each
-# job, gives them two seconds, kills whatever they had started that is
-# still there (a job that ignores the signal, a helper it left in the
+# On SIGINT, SIGTERM, SIGHUP or SIGQUIT the script passes the signal on to
+# each job, gives them three seconds (a program cleaning up after its
+# work waits two for it), kills whatever they had started that is still
+# there (a job that ignores the signal, a helper it left in the
 # background), and then dies by the same signal, as a shell expects from
 # an interrupted program.
 
 # spawn COMMAND...: starts COMMAND in the background; $spawned is its
 # process id, which is also its session's and process group's. A
-# background command of a script ignores SIGINT; the job gets the default
-# back, so that SIGINT passed on ends it.
+# background command of a script ignores SIGINT and SIGQUIT; the job gets
+# the defaults back, so that the signal passed on ends it.
 spawn() {
-  setsid --wait env --default-signal=INT "$@" &
+  setsid --wait env --default-signal=INT,QUIT "$@" &
   spawned=$!
 }
 
@@ -68,7 +69,7 @@ stop_jobs_and_die() {
   local sig="$1" pid now
   local -a jobs_left=() others=()
   set +e
-  trap '' INT TERM HUP
+  trap '' INT TERM HUP QUIT
   # Taken before anything dies: a child whose parent has gone is no longer
   # seen as ours.
   mapfile -t jobs_left < <(jobs -p)
@@ -79,9 +80,9 @@ stop_jobs_and_die() {
   now=${EPOCHREALTIME/./}
   # A job that is itself such a script cleans up after its own jobs, and
   # gets a moment longer for that.
-  alive_until $((now + 2000000)) "${jobs_left[@]}" "${others[@]}" &&
+  alive_until $((now + 3000000)) "${jobs_left[@]}" "${others[@]}" &&
     kill -s KILL "${others[@]}" 2>/dev/null
-  alive_until $((now + 3000000)) "${jobs_left[@]}" &&
+  alive_until $((now + 4000000)) "${jobs_left[@]}" &&
     kill -s KILL "${jobs_left[@]}" 2>/dev/null
   wait
   remove_files
@@ -93,3 +94,4 @@ trap remove_files EXIT
 trap 'stop_jobs_and_die INT' INT
 trap 'stop_jobs_and_die TERM' TERM
 trap 'stop_jobs_and_die HUP' HUP
+trap 'stop_jobs_and_die QUIT' QUIT

@@ -32,9 +32,10 @@ std::string Usage()
            "; 0 for any free port)\n"
            "  --ca-out FILE  writes the certificate of the authority to trust to FILE\n"
            "  --latex TEXT   the formula to answer with, in LaTeX (default x^2)\n"
-           "Exit codes: 1 the service could not start or say where it listens, 2 a bad\n"
-           "command line or a file that --ca-out cannot write; ended by a signal (SIGINT,\n"
-           "SIGTERM, SIGHUP, SIGQUIT), it removes its files first.\n";
+           "Exit codes: 1 the service could not start, write FILE or say where it listens,\n"
+           "2 a bad command line or a FILE that can never be written (refused before the\n"
+           "service starts); ended by a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT), it\n"
+           "removes its files first.\n";
 }
 
 // A command line the service cannot start with: one line naming what is wrong.

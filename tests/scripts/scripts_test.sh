@@ -74,6 +74,8 @@ cat >"$work/suite" <<'STUB'
 #!/usr/bin/env bash
 [ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
 touch "$MARKS/$(basename "$0").$$"
+# As a test's fixture leaves its folder when a signal ends it.
+mkdir "${TMPDIR:-/tmp}/fixture.$$"
 exec sleep 60
 STUB
 cp "$work/suite" "$work/other_suite"
@@ -159,10 +161,11 @@ CASES
 run scripts/test --quick -h
 [ $code = 0 ] && grep -q '^usage: scripts/test ' <<<"$out" || fail "scripts/test --quick -h: $code $out $err"
 
-# Ctrl-C (SIGINT to the script's process group, as a terminal sends it)
-# or SIGTERM to the script, while the suites run under the sanitizers:
-# every process of the run is gone within 5 seconds, the script dies by
-# that signal, and it leaves no temporary file.
+# Ctrl-C or Ctrl-\ (SIGINT or SIGQUIT to the script's process group, as a
+# terminal sends them) or SIGTERM to the script, while the suites run under
+# the sanitizers: every process of the run is gone within 5 seconds, the
+# script dies by that signal, and it leaves no temporary file, nor one of
+# the tests it ended.
 while IFS='|' read -r signal target expected; do
   rm -f "$MARKS"/*
   (cd "$root" && exec env --default-signal=INT STUB_SLOW=1 TMPDIR="$work/tmp" "$mark" setsid scripts/test) \
@@ -185,6 +188,7 @@ while IFS='|' read -r signal target expected; do
   [ -z "$(ls -A "$work/tmp")" ] || fail "$signal to $target left: $(ls -A "$work/tmp")"
 done <<'CASES'
 INT|-PID|130
+QUIT|-PID|131
 TERM|PID|143
 CASES
 
