@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 namespace cli {
 
@@ -24,19 +25,21 @@ void Write(const std::string& text)
         g_failure = errno;
 }
 
+// Flushes standard output. Nothing when all that was printed was written;
+// else the errno of the first write that failed (0 when unknown).
+std::optional<int> StandardOutputFailure()
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    Write({});
+    return g_failure;
+}
+
 } // namespace
 
 void Print(const std::string& text)
 {
     const std::lock_guard<std::mutex> lock(g_mutex);
     Write(text);
-}
-
-std::optional<int> StandardOutputFailure()
-{
-    const std::lock_guard<std::mutex> lock(g_mutex);
-    Write({});
-    return g_failure;
 }
 
 bool ReportStandardOutputFailure(const std::string& program)

@@ -4,17 +4,12 @@
 // fails (a full disk, a reader that has gone) ends nothing: the run goes on
 // without its lines, and the program's end says why.
 
-#include <optional>
 #include <string>
 
 namespace cli {
 
 // Prints text (whole lines) and flushes it; from any thread.
 void Print(const std::string& text);
-
-// Flushes standard output. Nothing when all that was printed was written;
-// else the errno of the first write that failed (0 when unknown).
-std::optional<int> StandardOutputFailure();
 
 // Whether standard output lost something; if so, one line on standard
 // error says so ("PROGRAM: cannot write to standard output: why"). A
