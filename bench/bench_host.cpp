@@ -60,9 +60,9 @@ BenchHost::BenchHost()
     m_module = std::make_unique<host::LoadedModule>(*m_host, host::PluginModulePath(*m_host));
     m_module->load();
 
-    host::DocumentSpec spec;
-    spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
-    m_frame = host::OpenDocument(*m_host, spec);
+    host::DocumentSetup setup;
+    setup.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
+    m_frame = host::OpenDocument(*m_host, setup);
     view().showPage(0);
 
     auto button = host::PluginMenuButton(*m_host);

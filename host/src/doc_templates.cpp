@@ -30,8 +30,8 @@ void Install(Host& host)
 {
     host.addSingletonOverPart<DocTemplateManager, DocTemplates>("Orvik.Korvanta.Com.Document.DocTemplateManager");
     // Each document the host opens comes from the template of its kind.
-    host.part<DocumentState>().frameCreatedHooks.push_back([&host](DocFrame& frame, const DocumentSpec& spec) {
-        NotifyDocFrameCreated(host, spec.templateName, frame.getDocument());
+    host.part<DocumentState>().frameCreatedHooks.push_back([&host](DocFrame& frame, const DocumentSetup& setup) {
+        NotifyDocFrameCreated(host, setup.templateName, frame.getDocument());
     });
     host.addShutdownHook([&host] {
         for (auto& entry : host.part<DocTemplates>().templates)

@@ -27,10 +27,10 @@ void PageElement::paintContent(cairo_t* cr, DrawTrace*)
 Page::Page(std::shared_ptr<const DocumentModel> model, sal_Int32 index, double scale)
     : m_model(std::move(model)), m_index(index), m_scale(scale)
 {
-    const PageSpec& spec = m_model->page(index);
-    setBounds(geo::Rect(0, 0, spec.width, spec.height));
+    const PageSetup& setup = m_model->page(index);
+    setBounds(geo::Rect(0, 0, setup.width, setup.height));
     setPlacement(Placement{kOuterBorder, kOuterBorder, scale});
-    for (const geo::Rect& element : spec.elements)
+    for (const geo::Rect& element : setup.elements)
         appendChild(static_cast<pres::XVisual*>(new PageElement(element)));
 }
 
@@ -50,20 +50,20 @@ void PageCell::paintOwnContent(cairo_t* cr, DrawTrace*)
     cairo_paint(cr);
 }
 
-DocView::DocView(std::shared_ptr<const DocumentModel> model, const DocumentSpec& spec)
-    : m_currentPage(spec.currentPage), m_pageRotation(spec.pageRotation),
-      m_bAllowsUserSelectPageElement(spec.allowsUserSelectPageElement)
+DocView::DocView(std::shared_ptr<const DocumentModel> model, const DocumentSetup& setup)
+    : m_currentPage(setup.currentPage), m_pageRotation(setup.pageRotation),
+      m_bAllowsUserSelectPageElement(setup.allowsUserSelectPageElement)
 {
-    setPlacement(Placement{spec.viewOrigin.X, spec.viewOrigin.Y, 1});
-    setBounds(geo::Rect(0, 0, spec.viewWidth, spec.viewHeight));
+    setPlacement(Placement{setup.viewOrigin.X, setup.viewOrigin.Y, 1});
+    setBounds(geo::Rect(0, 0, setup.viewWidth, setup.viewHeight));
     for (int i = 0; i < model->pageCount(); ++i)
     {
-        rtl::Reference<Page> page(new Page(model, i, spec.pageScale));
+        rtl::Reference<Page> page(new Page(model, i, setup.pageScale));
         rtl::Reference<PageOuter> outer(new PageOuter);
         rtl::Reference<PageCell> cell(new PageCell);
         const geo::Rect pageBounds = page->bounds();
-        outer->setBounds(geo::Rect(0, 0, pageBounds.Width * spec.pageScale + 2 * kOuterBorder,
-                                   pageBounds.Height * spec.pageScale + 2 * kOuterBorder));
+        outer->setBounds(geo::Rect(0, 0, pageBounds.Width * setup.pageScale + 2 * kOuterBorder,
+                                   pageBounds.Height * setup.pageScale + 2 * kOuterBorder));
         outer->appendChild(static_cast<pres::XVisual*>(page.get()));
         cell->appendChild(static_cast<pres::XVisual*>(outer.get()));
         appendChild(static_cast<pres::XVisual*>(cell.get()));

@@ -44,27 +44,27 @@ std::string AbsolutePath(const std::string& path)
     return resolved.get();
 }
 
-rtl::OUString SyntheticUrl(const DocumentSpec& spec)
+rtl::OUString SyntheticUrl(const DocumentSetup& setup)
 {
     static int counter = 0;
     return "file:///synthetic/document" + rtl::OUString::number(++counter) + "."
-        + spec.templateName.toAsciiLowerCase();
+        + setup.templateName.toAsciiLowerCase();
 }
 
 } // namespace
 
 void PopplerDocumentDeleter::operator()(PopplerDocument* p) const { g_object_unref(p); }
 
-DocumentModel::DocumentModel(const DocumentSpec& spec) : m_url(spec.url)
+DocumentModel::DocumentModel(const DocumentSetup& setup) : m_url(setup.url)
 {
-    if (spec.pdfPath.empty())
+    if (setup.pdfPath.empty())
     {
-        m_pages = spec.pages;
+        m_pages = setup.pages;
         if (m_url.isEmpty())
-            m_url = SyntheticUrl(spec);
+            m_url = SyntheticUrl(setup);
         return;
     }
-    const std::string path = AbsolutePath(spec.pdfPath);
+    const std::string path = AbsolutePath(setup.pdfPath);
     GError* rawError = nullptr;
     std::unique_ptr<gchar, GFreeDeleter> uri(g_filename_to_uri(path.c_str(), nullptr, &rawError));
     if (uri)
@@ -78,10 +78,10 @@ DocumentModel::DocumentModel(const DocumentSpec& spec) : m_url(spec.url)
         std::unique_ptr<PopplerPage, GObjectDeleter> page(poppler_document_get_page(m_pdf.get(), i));
         double width = 0, height = 0;
         poppler_page_get_size(page.get(), &width, &height);
-        PageSpec spec;
-        spec.width = width * kUnitsPerPoint;
-        spec.height = height * kUnitsPerPoint;
-        m_pages.push_back(spec);
+        PageSetup setup;
+        setup.width = width * kUnitsPerPoint;
+        setup.height = height * kUnitsPerPoint;
+        m_pages.push_back(setup);
     }
     if (m_url.isEmpty())
         osl::FileBase::getFileURLFromSystemPath(rtl::OStringToOUString(path.c_str(), osl_getThreadTextEncoding()),
@@ -90,9 +90,9 @@ DocumentModel::DocumentModel(const DocumentSpec& spec) : m_url(spec.url)
 
 void DocumentModel::drawPage(cairo_t* cr, int index) const
 {
-    const PageSpec& spec = m_pages.at(index);
+    const PageSetup& setup = m_pages.at(index);
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, spec.width, spec.height);
+    cairo_rectangle(cr, 0, 0, setup.width, setup.height);
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -105,7 +105,7 @@ void DocumentModel::drawPage(cairo_t* cr, int index) const
     else
     {
         cairo_set_source_rgb(cr, 0, 0, 0);
-        for (const geo::Rect& ink : spec.ink)
+        for (const geo::Rect& ink : setup.ink)
             cairo_rectangle(cr, ink.X, ink.Y, ink.Width, ink.Height);
         cairo_fill(cr);
     }

@@ -35,16 +35,16 @@ void DocFrame::releaseHandlers()
     m_xView->forEach([](VisualNode& node) { node.releaseHandlers(); });
 }
 
-rtl::Reference<DocFrame> OpenDocument(Host& host, const DocumentSpec& spec)
+rtl::Reference<DocFrame> OpenDocument(Host& host, const DocumentSetup& setup)
 {
-    auto model = std::make_shared<const DocumentModel>(spec);
-    Reference<doc::XDocument> xDocument = MakeDocumentObject(model, spec);
-    rtl::Reference<DocFrame> frame(new DocFrame(xDocument, new DocView(model, spec)));
+    auto model = std::make_shared<const DocumentModel>(setup);
+    Reference<doc::XDocument> xDocument = MakeDocumentObject(model, setup);
+    rtl::Reference<DocFrame> frame(new DocFrame(xDocument, new DocView(model, setup)));
     auto& state = host.part<DocumentState>();
     state.frames.push_back(frame);
     const auto hooks(state.frameCreatedHooks);
     for (const auto& hook : hooks)
-        hook(*frame, spec);
+        hook(*frame, setup);
     TheMainWindow(host).activateFrame(frame.get());
     return frame;
 }

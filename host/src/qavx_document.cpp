@@ -2,10 +2,10 @@
 
 namespace host {
 
-Reference<doc::XDocument> MakeDocumentObject(std::shared_ptr<const DocumentModel> model, const DocumentSpec& spec)
+Reference<doc::XDocument> MakeDocumentObject(std::shared_ptr<const DocumentModel> model, const DocumentSetup& setup)
 {
-    if (spec.templateName == "QAVX")
-        return new QavxDocument(std::move(model), spec.outputType);
+    if (setup.templateName == "QAVX")
+        return new QavxDocument(std::move(model), setup.outputType);
     return new Document(std::move(model));
 }
 

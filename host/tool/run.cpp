@@ -304,13 +304,13 @@ int RunRequest(const RunOptions& options, const std::string& document, const cli
     Seen seen;
     AnswerMessageBoxes(host, options, xPlugin, seen);
 
-    host::DocumentSpec spec;
-    spec.pdfPath = document;
-    spec.pageRotation = options.rotation;
+    host::DocumentSetup setup;
+    setup.pdfPath = document;
+    setup.pageRotation = options.rotation;
     rtl::Reference<host::DocFrame> frame;
     try
     {
-        frame = host::OpenDocument(host, spec);
+        frame = host::OpenDocument(host, setup);
     }
     catch (const std::exception& e)
     {

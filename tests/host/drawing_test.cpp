@@ -225,11 +225,11 @@ TEST_F(Drawing, AnImageMadeAfterAnotherOfItsSizeStartsTransparent)
 
 TEST_F(Drawing, RendersAPageBlockScaledAtTheSurfacesResolution)
 {
-    host::DocumentSpec spec;
-    host::PageSpec page;
+    host::DocumentSetup setup;
+    host::PageSetup page;
     page.ink = {Rect(100, 100, 10, 10)};
-    spec.pages = {page};
-    auto frame = host::OpenDocument(m_host, spec);
+    setup.pages = {page};
+    auto frame = host::OpenDocument(m_host, setup);
 
     // The block (90, 90, 40, 40) at scale 2 and 192 ppi: 160 pixels square,
     // the ink 40 to 80 pixels in.

@@ -36,7 +36,7 @@ struct Seen
 TEST(KeyPress, TunnelsFromTheMainWindowToTheViewAndStopsWhereHandled)
 {
     host::Host host{host::HostOptions{}};
-    auto frame = host::OpenDocument(host, host::DocumentSpec{});
+    auto frame = host::OpenDocument(host, host::DocumentSetup{});
     auto xPreviewKeyDown = System::Input::Keyboard::get(host.context())->getPreviewKeyDown();
     const Reference<XInterface> xWindow(static_cast<cppu::OWeakObject*>(&host::TheMainWindow(host)));
     const Reference<XInterface> xFrame(static_cast<cppu::OWeakObject*>(frame.get()));
@@ -79,13 +79,13 @@ class MouseCapture : public testing::Test
 protected:
     MouseCapture() : m_host(host::HostOptions{})
     {
-        host::DocumentSpec spec;
-        host::PageSpec page;
+        host::DocumentSetup setup;
+        host::PageSetup page;
         page.width = 400;
         page.height = 300;
-        spec.pages = {page, page, page};
-        spec.viewHeight = 600;
-        m_frame = host::OpenDocument(m_host, spec);
+        setup.pages = {page, page, page};
+        setup.viewHeight = 600;
+        m_frame = host::OpenDocument(m_host, setup);
     }
     ~MouseCapture() override { m_host.releaseEventHandlers(); }
     host::DocView& view() { return m_frame->view(); }
@@ -179,8 +179,8 @@ TEST_F(MouseCapture, ACapturedMovePastAnEdgeScrollsTheViewWithinItsReach)
     EXPECT_EQ(100, view().scrollOffset().Y);
 
     // A US Letter page turned a quarter is 70 units wider than the view.
-    host::DocumentSpec letter;
-    letter.pages = {host::PageSpec{}};
+    host::DocumentSetup letter;
+    letter.pages = {host::PageSetup{}};
     letter.pageRotation = 90;
     m_frame = host::OpenDocument(m_host, letter);
     host::PressLeftButton(m_host, inView(50, 300));

@@ -72,14 +72,14 @@ class RotatedView : public testing::Test
 protected:
     RotatedView() : m_host(host::HostOptions{})
     {
-        host::DocumentSpec spec;
-        host::PageSpec page;
+        host::DocumentSetup setup;
+        host::PageSetup page;
         page.width = 400;
         page.height = 300;
         page.ink = {Rect(100, 100, 60, 20)};
         page.elements = {Rect(20, 30, 40, 20)};
-        spec.pages = {page, page};
-        m_frame = host::OpenDocument(m_host, spec);
+        setup.pages = {page, page};
+        m_frame = host::OpenDocument(m_host, setup);
     }
     host::DocView& view() { return m_frame->view(); }
 
@@ -143,10 +143,10 @@ TEST_F(RotatedView, TurnedCellsStackDownTheViewAndScrollToEveryPart)
     EXPECT_NEAR(page0.Y + 500 + 2 * host::kOuterBorder + 2 * host::kCellPadding, page1.Y, 1e-9);
 
     // Pages wider than the view when turned scroll across too.
-    host::DocumentSpec spec;
-    spec.pages = {host::PageSpec{}}; // US Letter, 1320 units high at 1.25
-    spec.pageRotation = 270;
-    auto letter = host::OpenDocument(m_host, spec);
+    host::DocumentSetup setup;
+    setup.pages = {host::PageSetup{}}; // US Letter, 1320 units high at 1.25
+    setup.pageRotation = 270;
+    auto letter = host::OpenDocument(m_host, setup);
     const Point limit = letter->view().scrollLimit();
     EXPECT_NEAR(1320 + 2 * host::kOuterBorder + 2 * host::kCellPadding - 1280, limit.X, 1e-9);
     letter->view().bringIntoView(0, Point(400, 1000));
@@ -159,11 +159,11 @@ TEST_F(RotatedView, TurnedCellsStackDownTheViewAndScrollToEveryPart)
 // A 120 x 40 block with ink at (10, 5, 30, 10) of it, at one pixel a unit.
 TEST_F(RotatedView, RenderPageTurnsTheWholeBlockFromTheContextsOrigin)
 {
-    host::DocumentSpec spec;
-    host::PageSpec page;
+    host::DocumentSetup setup;
+    host::PageSetup page;
     page.ink = {Rect(110, 205, 30, 10)};
-    spec.pages = {page};
-    auto frame = host::OpenDocument(m_host, spec);
+    setup.pages = {page};
+    auto frame = host::OpenDocument(m_host, setup);
     const struct
     {
         double rotation;

@@ -22,14 +22,14 @@ class ViewGeometry : public testing::Test
 protected:
     ViewGeometry() : m_host(host::HostOptions{})
     {
-        host::DocumentSpec spec;
-        host::PageSpec page;
+        host::DocumentSetup setup;
+        host::PageSetup page;
         page.width = 400;
         page.height = 300;
-        spec.pages = {page, page};
-        spec.pages[1].elements = {Rect(200, 150, 40, 20)};
-        spec.viewHeight = 600;
-        m_frame = host::OpenDocument(m_host, spec);
+        setup.pages = {page, page};
+        setup.pages[1].elements = {Rect(200, 150, 40, 20)};
+        setup.viewHeight = 600;
+        m_frame = host::OpenDocument(m_host, setup);
     }
     host::DocView& view() { return m_frame->view(); }
     Reference<Document::XDocPage> page(int i) { return view().page(i).get(); }
@@ -138,7 +138,7 @@ TEST_F(ViewGeometry, AWidgetRemovedFromItsPageGoesUnlessHeld)
 
 TEST_F(ViewGeometry, ClosingADocumentActivatesTheOneBefore)
 {
-    auto second = host::OpenDocument(m_host, host::DocumentSpec{});
+    auto second = host::OpenDocument(m_host, host::DocumentSetup{});
     EXPECT_EQ(second, host::ActiveDocFrame(m_host));
     host::CloseDocument(m_host, second);
     EXPECT_EQ(m_frame, host::ActiveDocFrame(m_host));

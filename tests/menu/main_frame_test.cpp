@@ -165,11 +165,11 @@ TEST(MainFrame, OpeningADocumentReachesTheManagerThroughItsTemplate)
 {
     ModuleInHost module;
     module.load();
-    host::DocumentSpec spec;
-    spec.templateName = "TXT";
-    spec.pages.resize(1);
+    host::DocumentSetup setup;
+    setup.templateName = "TXT";
+    setup.pages.resize(1);
 
-    auto frame = host::OpenDocument(module.host(), spec);
+    auto frame = host::OpenDocument(module.host(), setup);
 
     // The manager watches each new document for its closing.
     EXPECT_EQ(1u, frame->document().willClose().handlerCount());
@@ -251,9 +251,9 @@ TEST(MainFrame, EventsRaisedAfterTheModuleWentCallNothing)
     }
     window.enterFullScreen(Orvik::DocViewer::WindowMode_READINGMODE);
     window.setCurrentUserTool("Plugins.Tarvenix.RecogTool");
-    host::DocumentSpec spec;
-    spec.pages.resize(1);
-    host::OpenDocument(h, spec);
+    host::DocumentSetup setup;
+    setup.pages.resize(1);
+    host::OpenDocument(h, setup);
     EXPECT_TRUE(h.part<host::ViewerEntryLog>().calls.empty());
 }
 

@@ -217,11 +217,11 @@ private:
 void Open(host::Host& h, const char* templateName,
           Orvik::QAVXWrapper::QAVXOutputType type = Orvik::QAVXWrapper::QAVXOutputType_FIXED)
 {
-    host::DocumentSpec spec;
-    spec.templateName = OUString::createFromAscii(templateName);
-    spec.pages.resize(2);
-    spec.outputType = type;
-    host::OpenDocument(h, spec);
+    host::DocumentSetup setup;
+    setup.templateName = OUString::createFromAscii(templateName);
+    setup.pages.resize(2);
+    setup.outputType = type;
+    host::OpenDocument(h, setup);
 }
 
 struct EnabledCase
@@ -367,11 +367,11 @@ TEST(Menu, ClickMakesTheToolCurrentAndLogsOnlyWithADocument)
     EXPECT_TRUE(log.records.empty()) << "logged without a document";
 
     window.setCurrentUserTool("Other");
-    host::DocumentSpec spec;
-    spec.pages.resize(3);
-    spec.currentPage = 1;
-    spec.url = "file:///books/sample.pdf";
-    host::OpenDocument(module.host(), spec);
+    host::DocumentSetup setup;
+    setup.pages.resize(3);
+    setup.currentPage = 1;
+    setup.url = "file:///books/sample.pdf";
+    host::OpenDocument(module.host(), setup);
 
     c.menuButton->click();
     EXPECT_EQ(kTool, window.getCurrentUserTool());
@@ -394,9 +394,9 @@ TEST(Menu, EntryLeftByAFailedLoadWorksWithoutLogging)
         EXPECT_THROW(module.load(), css::uno::DeploymentException);
         const PluginControls c = FindPluginControls(module.host());
         ASSERT_TRUE(c.menuButton.is());
-        host::DocumentSpec spec;
-        spec.pages.resize(1);
-        host::OpenDocument(module.host(), spec);
+        host::DocumentSetup setup;
+        setup.pages.resize(1);
+        host::OpenDocument(module.host(), setup);
 
         ASSERT_TRUE(c.menuButton->askEnabled(false));
         c.menuButton->click();
@@ -414,9 +414,9 @@ TEST(Menu, MainWindowOfNoDocumentViewerKeepsTheToolButTheClickIsStillLogged)
     module.load();
     const PluginControls c = FindPluginControls(module.host());
     ASSERT_TRUE(c.menuButton.is());
-    host::DocumentSpec spec;
-    spec.pages.resize(1);
-    host::OpenDocument(module.host(), spec);
+    host::DocumentSetup setup;
+    setup.pages.resize(1);
+    host::OpenDocument(module.host(), setup);
     window.setCurrentUserTool(kTool);
 
     EXPECT_FALSE(c.menuButton->askEnabled(true));

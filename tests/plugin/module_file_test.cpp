@@ -228,8 +228,8 @@ TEST(ModuleFile, HandlersOfEveryLoadCallNothingOnceTheModuleIsGone)
     ModuleFileCopy file(first);
     OpenModuleFile opened(file.path());
     ASSERT_TRUE(opened.hasEntry()) << dlerror();
-    host::DocumentSpec spec;
-    spec.pages.resize(2);
+    host::DocumentSetup setup;
+    setup.pages.resize(2);
 
     std::vector<rtl::Reference<host::DocFrame>> frames;
     {
@@ -239,9 +239,9 @@ TEST(ModuleFile, HandlersOfEveryLoadCallNothingOnceTheModuleIsGone)
         Reference<XPlugin> xPlugin(opened.entry(), css::uno::UNO_QUERY);
         ASSERT_TRUE(xPlugin.is());
         xPlugin->load(first.context());
-        frames.push_back(host::OpenDocument(first, spec));
+        frames.push_back(host::OpenDocument(first, setup));
         xPlugin->load(second.context());
-        frames.push_back(host::OpenDocument(second, spec));
+        frames.push_back(host::OpenDocument(second, setup));
         for (host::Host* pHost : hosts)
             pHost->part<host::ApplicationState>().registeredModules.clear();
     }
@@ -265,7 +265,7 @@ TEST(ModuleFile, HandlersOfEveryLoadCallNothingOnceTheModuleIsGone)
         EXPECT_EQ(OUString("Hand"), window.getCurrentUserTool());
 
         window.setCurrentUserTool("Plugins.Tarvenix.RecogTool");
-        auto frame = host::OpenDocument(h, spec);
+        auto frame = host::OpenDocument(h, setup);
         for (const auto& pFrame : {frames[i], frame})
         {
             window.activateFrame(pFrame.get());

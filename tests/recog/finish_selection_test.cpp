@@ -454,9 +454,9 @@ TEST_F(SearchWithService, RendersTheRegionOfARealPdf)
         cairo_move_to(cr.get(), 40, 100);
         cairo_show_text(cr.get(), "E = mc\xC2\xB2");
     }
-    host::DocumentSpec spec;
-    spec.pdfPath = pdf;
-    m_frame = open(spec);
+    host::DocumentSetup setup;
+    setup.pdfPath = pdf;
+    m_frame = open(setup);
     ASSERT_EQ(400, m_frame->view().page(0)->bounds().Width);
     boxes().script({kYes});
     mgr().m_nClickCount = 1;

@@ -12,17 +12,17 @@ namespace recog_testing {
 
 using Orvik::Korvanta::Com::System::Geometry::Rect;
 
-host::DocumentSpec ThreePages()
+host::DocumentSetup ThreePages()
 {
-    host::DocumentSpec spec;
-    host::PageSpec page;
+    host::DocumentSetup setup;
+    host::PageSetup page;
     page.width = 400;
     page.height = 300;
-    spec.pages = {page, page, page};
-    spec.pages[0].ink = {Rect(100, 100, 60, 20)};
-    spec.pages[1].ink = {Rect(50, 50, 20, 10)};
-    spec.pages[1].elements = {Rect(200, 150, 40, 20)};
-    return spec;
+    setup.pages = {page, page, page};
+    setup.pages[0].ink = {Rect(100, 100, 60, 20)};
+    setup.pages[1].ink = {Rect(50, 50, 20, 10)};
+    setup.pages[1].elements = {Rect(200, 150, 40, 20)};
+    return setup;
 }
 
 TempFolder::TempFolder()
@@ -72,7 +72,7 @@ RecogTest::RecogTest(host::HostOptions options) : m_module(std::move(options))
 
 RecogTest::~RecogTest() { m_pMgr.reset(); }
 
-rtl::Reference<host::DocFrame> RecogTest::open(const host::DocumentSpec& spec) { return host::OpenDocument(host(), spec); }
+rtl::Reference<host::DocFrame> RecogTest::open(const host::DocumentSetup& setup) { return host::OpenDocument(host(), setup); }
 
 void RecogTest::selectTool(const char* name) { window().setCurrentUserTool(rtl::OUString::createFromAscii(name)); }
 

@@ -24,7 +24,7 @@ namespace recog_testing {
 // Three pages of 400 x 300 units at scale 1.25: page 0 with ink at
 // (100, 100, 60, 20); page 1 with ink at (50, 50, 20, 10) and a page
 // element at (200, 150, 40, 20); page 2 empty.
-host::DocumentSpec ThreePages();
+host::DocumentSetup ThreePages();
 
 // A document frame of the test's making, for a frame whose document or
 // view is missing.
@@ -75,7 +75,7 @@ public:
     host::Host& host() { return m_module.host(); }
     host::MainWindow& window() { return host::TheMainWindow(host()); }
     CQuilletMgr& mgr() { return *m_pMgr; }
-    rtl::Reference<host::DocFrame> open(const host::DocumentSpec& spec = ThreePages());
+    rtl::Reference<host::DocFrame> open(const host::DocumentSetup& setup = ThreePages());
     void selectTool(const char* name);
     void selectRecogTool() { selectTool(kRecogToolName); }
 

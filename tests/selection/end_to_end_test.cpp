@@ -116,9 +116,9 @@ TEST_F(EndToEnd, OverAFormulaOfARealPdfPage)
     testing_support::ModuleFileCopy file(host);
     host::LoadedModule module(host, file.path());
     module.load();
-    host::DocumentSpec spec;
-    spec.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
-    auto frame = host::OpenDocument(host, spec);
+    host::DocumentSetup setup;
+    setup.pdfPath = host::ExecutableFolder() + "/samples/formulas.pdf";
+    auto frame = host::OpenDocument(host, setup);
     auto menuButton = host::PluginMenuButton(host);
     ASSERT_TRUE(menuButton.is());
     menuButton->click();

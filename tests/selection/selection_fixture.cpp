@@ -2,16 +2,16 @@
 
 namespace selection_testing {
 
-host::DocumentSpec ThreePages()
+host::DocumentSetup ThreePages()
 {
-    host::DocumentSpec spec;
-    host::PageSpec page;
+    host::DocumentSetup setup;
+    host::PageSetup page;
     page.width = 400;
     page.height = 300;
-    spec.pages = {page, page, page};
-    spec.pages[0].ink = {Rect(100, 100, 60, 20)};
-    spec.pages[1].elements = {Rect(200, 150, 40, 20)};
-    return spec;
+    setup.pages = {page, page, page};
+    setup.pages[0].ink = {Rect(100, 100, 60, 20)};
+    setup.pages[1].elements = {Rect(200, 150, 40, 20)};
+    return setup;
 }
 
 bool SameRect(const Rect& a, const Rect& b)
@@ -39,13 +39,13 @@ void ClearClipboard()
     CloseClipboard();
 }
 
-SelectionTest::SelectionTest(host::HostOptions options, const host::DocumentSpec& spec)
+SelectionTest::SelectionTest(host::HostOptions options, const host::DocumentSetup& setup)
     : m_module(std::move(options))
 {
     m_module.load();
     // No box asks the terminal; tests queue the answers they need.
     boxes().scripted = true;
-    m_frame = host::OpenDocument(host(), spec);
+    m_frame = host::OpenDocument(host(), setup);
 }
 
 } // namespace selection_testing

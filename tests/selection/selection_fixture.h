@@ -26,7 +26,7 @@ using Orvik::Korvanta::Com::System::Geometry::Rect;
 // Three pages of 400 x 300 units at scale 1.25: ink on page 0 at
 // (100, 100, 60, 20), a page element on page 1 at (200, 150, 40, 20).
 // The view shows pages 0 and 1 whole and the top 108 units of page 2.
-host::DocumentSpec ThreePages();
+host::DocumentSetup ThreePages();
 
 bool SameRect(const Rect& a, const Rect& b);
 
@@ -43,7 +43,7 @@ void ClearClipboard();
 class SelectionTest : public testing::Test
 {
 public:
-    explicit SelectionTest(host::HostOptions options = {}, const host::DocumentSpec& spec = ThreePages());
+    explicit SelectionTest(host::HostOptions options = {}, const host::DocumentSetup& setup = ThreePages());
 
     host::Host& host() { return m_module.host(); }
     host::MainWindow& window() { return host::TheMainWindow(host()); }

@@ -31,27 +31,27 @@ const double kRotations[] = {0, 90, 180, 270};
 
 // One page of 400 x 1000 units: at scale 1.25 taller than the 960 units of
 // the view.
-host::DocumentSpec TallPage()
+host::DocumentSetup TallPage()
 {
-    host::DocumentSpec spec;
-    host::PageSpec page;
+    host::DocumentSetup setup;
+    host::PageSetup page;
     page.width = 400;
     page.height = 1000;
-    spec.pages = {page};
-    return spec;
+    setup.pages = {page};
+    return setup;
 }
 
 // One page of 400 x 300 units with an L of ink, so that every turn of it
 // looks different.
-host::DocumentSpec InkedPage()
+host::DocumentSetup InkedPage()
 {
-    host::DocumentSpec spec;
-    host::PageSpec page;
+    host::DocumentSetup setup;
+    host::PageSetup page;
     page.width = 400;
     page.height = 300;
     page.ink = {Rect(100, 100, 60, 20), Rect(100, 120, 20, 40)};
-    spec.pages = {page};
-    return spec;
+    setup.pages = {page};
+    return setup;
 }
 
 // The L's area in page units; a picture holds all of it or it was cut.
@@ -154,7 +154,7 @@ const Screen kScreens[] = {{120, 120}, {192, 96}};
 class WholePage : public SelectionTest
 {
 public:
-    explicit WholePage(const host::DocumentSpec& spec = TallPage()) : SelectionTest({}, spec) { selectRecogTool(); }
+    explicit WholePage(const host::DocumentSetup& setup = TallPage()) : SelectionTest({}, setup) { selectRecogTool(); }
 
     // The region of the first selection finished since the view's call
     // `since`, as the view was asked to select it.

@@ -95,7 +95,7 @@ struct ViewCall
 class DocView : public UIElementObject<doc::XDocView>
 {
 public:
-    DocView(std::shared_ptr<const DocumentModel> model, const DocumentSpec& spec);
+    DocView(std::shared_ptr<const DocumentModel> model, const DocumentSetup& setup);
 
     // XInputEntry
     sal_Bool SAL_CALL focus() override;

@@ -29,7 +29,7 @@ namespace doc = Orvik::Korvanta::Com::Document;
 namespace geo = Orvik::Korvanta::Com::System::Geometry;
 
 // Page sizes and positions are in page units of 1/96 inch.
-struct PageSpec
+struct PageSetup
 {
     double width = 816;  // US Letter
     double height = 1056;
@@ -37,14 +37,15 @@ struct PageSpec
     std::vector<geo::Rect> ink;      // areas the renderer paints black
 };
 
-struct DocumentSpec
+// What a document is opened from, and how its view shows it.
+struct DocumentSetup
 {
     // The file-extension key of the template that opens it: "PDF", "QAV",
     // "TXT", "EPUB" or "QAVX".
     rtl::OUString templateName = "PDF";
     // A PDF file to open; when empty the document is synthetic.
     std::string pdfPath;
-    std::vector<PageSpec> pages; // synthetic pages
+    std::vector<PageSetup> pages; // synthetic pages
     // The document's Url; made from pdfPath or a synthetic name when empty.
     rtl::OUString url;
     // How a "QAVX" document lays out its pages (other kinds have none).
@@ -72,18 +73,18 @@ class DocumentModel
 public:
     // Opens the PDF or takes the synthetic pages; throws std::runtime_error
     // for a PDF that cannot be opened.
-    explicit DocumentModel(const DocumentSpec& spec);
+    explicit DocumentModel(const DocumentSetup& setup);
 
     const rtl::OUString& url() const { return m_url; }
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     // Size and elements of a page (no elements for a PDF page).
-    const PageSpec& page(int index) const { return m_pages.at(index); }
+    const PageSetup& page(int index) const { return m_pages.at(index); }
     // Draws page index in page units onto cr: white paper, then content.
     void drawPage(cairo_t* cr, int index) const;
 
 private:
     rtl::OUString m_url;
-    std::vector<PageSpec> m_pages;
+    std::vector<PageSetup> m_pages;
     std::unique_ptr<PopplerDocument, PopplerDocumentDeleter> m_pdf;
 };
 

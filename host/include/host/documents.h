@@ -46,13 +46,13 @@ struct DocumentState
     std::vector<rtl::Reference<DocFrame>> frames;
     // Called for each new frame before it is activated (the document
     // templates raise their DocFrameCreated from here).
-    std::vector<std::function<void(DocFrame&, const DocumentSpec&)>> frameCreatedHooks;
+    std::vector<std::function<void(DocFrame&, const DocumentSetup&)>> frameCreatedHooks;
 };
 
 // Opens a document in a new frame with a view and makes that frame the
 // active one (FrameActivated is raised). Throws std::runtime_error for a
 // PDF that cannot be opened.
-rtl::Reference<DocFrame> OpenDocument(Host& host, const DocumentSpec& spec);
+rtl::Reference<DocFrame> OpenDocument(Host& host, const DocumentSetup& setup);
 
 // Raises the document's WillClose and drops the frame; when it was active,
 // the last frame opened before it becomes active (or none).

@@ -24,8 +24,8 @@ private:
     Orvik::QAVXWrapper::QAVXOutputType m_eOutputType;
 };
 
-// The document object of an opened spec: a QavxDocument for the "QAVX"
-// template, a plain Document for every other.
-Reference<doc::XDocument> MakeDocumentObject(std::shared_ptr<const DocumentModel> model, const DocumentSpec& spec);
+// The document object for a document opened as setup says: a QavxDocument
+// for the "QAVX" template, a plain Document for every other.
+Reference<doc::XDocument> MakeDocumentObject(std::shared_ptr<const DocumentModel> model, const DocumentSetup& setup);
 
 } // namespace host
