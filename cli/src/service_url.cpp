@@ -2,16 +2,59 @@
 
 #include <strings.h>
 
+#include <memory>
+#include <new>
+
+#include <curl/curl.h>
+
 namespace cli {
+
+namespace {
+
+struct UrlDeleter
+{
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using Url = std::unique_ptr<CURLU, UrlDeleter>;
+
+// Whether the parsed url has the part, an empty one included.
+bool Has(CURLU* url, CURLUPart part)
+{
+    char* value = nullptr;
+    const bool has = curl_url_get(url, part, &value, 0) == CURLUE_OK;
+    curl_free(value);
+    return has;
+}
+
+} // namespace
 
 std::optional<std::string> ServiceUrlProblem(const std::string& url)
 {
-    static const char kScheme[] = "https://";
-    constexpr std::size_t kSchemeLength = sizeof kScheme - 1;
     if (url.empty())
         return std::string("needs a URL");
-    if (url.size() <= kSchemeLength || ::strncasecmp(url.c_str(), kScheme, kSchemeLength) != 0)
-        return "takes an https URL (the client speaks only https), not \"" + url + "\"";
+    // The transfer reads the URL with this parser and these flags: what it
+    // takes here is what the client will reach. The text itself is never
+    // repeated, since it may hold a password.
+    const Url parsed(curl_url());
+    if (!parsed)
+        throw std::bad_alloc();
+    if (const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME))
+        return std::string("is not a URL: ") + curl_url_strerror(code);
+    char* scheme = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
+    const std::string schemeText = scheme != nullptr ? scheme : "";
+    curl_free(scheme);
+    if (::strcasecmp(schemeText.c_str(), "https") != 0)
+        return "takes an https URL (the client speaks only https), not " + schemeText;
+    // The address is printed and handed to the browser with every search.
+    if (Has(parsed.get(), CURLUPART_USER) || Has(parsed.get(), CURLUPART_PASSWORD))
+        return std::string("takes no user name or password: the search page's address is printed and opened");
+    // The client appends its paths to the base: after a query or fragment
+    // they would be no path. The parser drops an empty one ("https://h?"),
+    // but once the text has parsed, a '?' or '#' can only begin one.
+    if (Has(parsed.get(), CURLUPART_QUERY) || Has(parsed.get(), CURLUPART_FRAGMENT) ||
+        url.find_first_of("?#") != std::string::npos)
+        return std::string("takes no query (?...) or fragment (#...): the client appends its paths to the base");
     if (url.back() == '/')
         return std::string("takes the base URL without a closing slash");
     return std::nullopt;
