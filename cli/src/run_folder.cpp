@@ -21,8 +21,35 @@ namespace cli {
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// Whether the signal ends the run as SIGINT does: each one whose default
+// action ends the process, but those that mark a crash (the process is
+// not in a state to clean up) and the one that stops the work. The
+// programs ignore SIGPIPE and SIGXFSZ before the run, so that a write
+// fails instead, and those stay ignored.
+bool EndsTheRun(int signal)
+{
+    switch (signal)
+    {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGPIPE:
+    case SIGALRM:
+    case SIGTERM:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGPOLL:
+    case SIGPROF:
+    case SIGVTALRM:
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGPWR:
+    case SIGSTKFLT:
+        return true;
+    default:
+        return signal >= SIGRTMIN && signal <= SIGRTMAX && signal != detail::StopSignal();
+    }
+}
 
 // How long the cleanup waits for the work to stop. A thread that holds the
 // stop back for longer (stuck in a step that must not be cut) is not
@@ -37,7 +64,7 @@ int g_stoppedPipe[2] = {-1, -1}; // the stopped thread says it is stopped
 pthread_t g_worker;              // the thread that made the RunFolder
 pthread_t g_watcher;
 char g_folder[PATH_MAX];
-struct sigaction g_previousActions[kSignalCount];
+struct sigaction g_previousActions[NSIG];
 struct sigaction g_previousStopAction;
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -66,14 +93,6 @@ bool MakePipe(int (&fds)[2])
         return true;
     ClosePipe(fds);
     errno = error;
-    return false;
-}
-
-bool IsSignalOfTheRun(unsigned char number)
-{
-    for (int signal : kSignals)
-        if (signal == number)
-            return true;
     return false;
 }
 
@@ -161,7 +180,7 @@ void* Watch(void*)
     do
         if (!ReadByte(g_signalPipe[0], signal) || signal == 0)
             return nullptr;
-    while (!IsSignalOfTheRun(signal));
+    while (!EndsTheRun(signal));
     if (::pthread_kill(g_worker, detail::StopSignal()) == 0)
         AwaitStop();
     detail::RemovePendingFiles();
@@ -173,8 +192,9 @@ sigset_t SignalsOfTheRun()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signal : kSignals)
-        sigaddset(&signals, signal);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (EndsTheRun(signal))
+            sigaddset(&signals, signal);
     sigaddset(&signals, detail::StopSignal());
     return signals;
 }
@@ -267,13 +287,15 @@ RunFolder::RunFolder(const std::string& prefix)
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignalCount; ++i)
+    for (int signal = 1; signal < NSIG; ++signal)
     {
-        ::sigaction(kSignals[i], nullptr, &g_previousActions[i]);
+        if (!EndsTheRun(signal))
+            continue;
+        ::sigaction(signal, nullptr, &g_previousActions[signal]);
         // A signal ignored from the start (a background job's SIGINT, nohup's
         // SIGHUP) stays so.
-        if (g_previousActions[i].sa_handler != SIG_IGN)
-            ::sigaction(kSignals[i], &action, nullptr);
+        if (g_previousActions[signal].sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
     }
 }
 
@@ -284,8 +306,9 @@ RunFolder::~RunFolder()
     detail::RemoveTree(g_folder);
     // From here on a signal acts as it would without the run; the watcher
     // still takes one that came before.
-    for (std::size_t i = 0; i < kSignalCount; ++i)
-        ::sigaction(kSignals[i], &g_previousActions[i], nullptr);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (EndsTheRun(signal))
+            ::sigaction(signal, &g_previousActions[signal], nullptr);
     const unsigned char quit = 0;
     if (::write(g_signalPipe[1], &quit, 1) < 0)
     {

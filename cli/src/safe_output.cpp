@@ -287,6 +287,20 @@ mode_t NewFileMode() { return 0666 & ~g_umaskAtStart; }
 
 } // namespace
 
+std::optional<std::string> StandardStreamAt(const FileIdentity& identity)
+{
+    if (!identity.name.empty())
+        return std::nullopt; // a file still to be made
+    const std::pair<int, const char*> streams[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const auto& [fd, name] : streams)
+    {
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && info.st_dev == identity.device && info.st_ino == identity.inode)
+            return std::string(name);
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<SafeOutput> SafeOutput::Open(const std::string& path, std::string& error)
 {
     Destination to;

@@ -9,8 +9,9 @@
 //     without waiting on a FIFO);
 //   - an output that cannot be written, or that is not a regular file, or
 //     that another user put in a shared folder (see cli::SafeOutput);
-//   - an output that is the same file as the document, the CA file or
-//     another output (same device and inode: links count).
+//   - an output that is the same file as the document, the CA file,
+//     another output, or the file behind standard output or standard error
+//     (same device and inode: links count).
 
 #include <functional>
 #include <memory>

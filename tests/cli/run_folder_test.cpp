@@ -147,12 +147,15 @@ TEST_F(TmpDirTest, ASignalWhileAnOutputIsWrittenKeepsTheOldFile)
 
 // Ended by the signal itself, with its default action, so that a shell
 // sees 128 + its number and a script around the program stops as well;
-// SIGQUIT too, without a core, also where cores are allowed (one would be
-// left in the test's folder).
+// those whose default dumps a core (SIGQUIT, SIGXCPU, SIGXFSZ) without
+// one, also where cores are allowed (one would be left in the test's
+// folder). Every signal that would end the process cleans up first: a
+// timer's, a limit's, a user's, a real-time one.
 TEST_F(TmpDirTest, ASignalEndsTheRunByItself)
 {
     setTmpDir(m_folder);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF,
+                             SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 4, SIGRTMIN + 6, SIGRTMAX})
     {
         EXPECT_EXIT(
             {

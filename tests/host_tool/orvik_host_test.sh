@@ -191,6 +191,13 @@ ENU on the single-language edition|--culture ENU --edition "Orvik Reader"
 JPN in an edition of another name|--culture JPN --edition "Orvik Reader Pro"
 an http service|--service-url http://127.0.0.1:1
 a service URL without a scheme|--service-url 127.0.0.1:8443
+a service URL with a blank|--service-url "https://a b"
+a service URL with a port past 65535|--service-url https://127.0.0.1:99999
+a service URL with an unclosed IPv6 address|--service-url "https://[::1"
+a service URL with a user and password|--service-url https://user:secret@127.0.0.1:1
+a service URL with a query|--service-url "https://127.0.0.1:1/api?key=1"
+a service URL with a fragment|--service-url "https://127.0.0.1:1#top"
+a service URL with a closing slash|--service-url https://127.0.0.1:1/
 the PNG of a search answered No|--save-png "$work/a.png" --answer no
 the PNG of a search answered Cancel|--save-png "$work/a.png" --answer cancel
 the clipboard of a drag|--save-clipboard "$work/a.png"
@@ -204,6 +211,9 @@ an empty CA file name|--service-url https://127.0.0.1:1 --ca-file ""
 CASES
 run --save-png ""
 [ "$err" = "orvik-host: --save-png needs a file name (see orvik-host --help)" ] || fail "an empty PNG name's line: $err"
+run --service-url https://user:secret@127.0.0.1:1
+[ "$err" = "orvik-host: --service-url takes no user name or password: the search page's address is printed and opened (see orvik-host --help)" ] \
+  || fail "a service URL with a password: $err"
 run --double-click 1:100,100 --select 1:100,100,50,50;   check_usage "a drag and a double click at once"
 run --double-click 1:100,100 --snapshot "$work/a.png";  check_usage "a snapshot of a double click"
 run --double-click 1:100,100 --save-png "$work/a.png";  check_usage "the PNG of a double click"
@@ -270,6 +280,21 @@ grep -q "^orvik-host: --snapshot $files/mine.png is the same file as --save-png 
 cmp -s "$files/doc.pdf" "$bin/samples/formulas.pdf" && [ "$(cat "$files/ca.pem")" = certificates ] \
   && [ "$(cat "$files/mine.png")" = mine ] || fail "a refused run changed a file"
 [ -p "$files/fifo.png" ] || fail "the FIFO is gone"
+# Nor is an output the file that standard output or standard error writes
+# to: renamed over it, it would take the run's later lines with it.
+log="$work/log.txt"
+while IFS='|' read -r name args; do
+  echo old > "$log"
+  eval "timeout --foreground 60 \"\$bin/orvik-host\" $args"; code=$?
+  err="$(cat "$log")"; out=""
+  [ "$(sed '$d' <<<"$err")" = old ] && err="$(tail -n 1 <<<"$err")" || fail "$name wrote to the log: $err"
+  check_usage "$name"
+  grep -q "is the same file as standard \(output\|error\), which the run writes to" <<<"$err" || fail "$name: $err"
+done <<'CASES'
+a PNG over standard output's file|--save-png "$log" >>"$log" 2>&1
+a PNG over /dev/stdout|--save-png /dev/stdout >>"$log" 2>&1
+a snapshot over standard error's file|--snapshot "$log" 2>>"$log" >/dev/null
+CASES
 
 # What another user put in a sticky folder that anyone may write to is
 # refused, whatever the kernel's protected_* settings: their file, their
@@ -549,6 +574,12 @@ while the upload waits|INT|130
 while the upload waits|TERM|143
 while the upload waits|HUP|129
 while the upload waits|QUIT|131
+while the upload waits|ALRM|142
+while the upload waits|USR1|138
+while the upload waits|USR2|140
+while the upload waits|XCPU|152
+while the upload waits|VTALRM|154
+while the upload waits|PROF|155
 ROWS
 
 # Ctrl-C to a script that runs orvik-host in a loop stops the script,

@@ -46,6 +46,10 @@ out="$("$bin/formula-search" "$image" --service-url "$url" --ca-file "$work/ca.p
 expected="result: 0
 browser: $url/Home/Search?latex='%5Cfrac%7Ba%7D%7Bb%7D'&pageIndex=1"
 [ "$out" = "$expected" ] || fail "got: $out"
+# A scheme is a scheme in any case.
+out="$("$bin/formula-search" "$image" --service-url "HTTPS://${url#https://}" --ca-file "$work/ca.pem")" \
+  || fail "an HTTPS:// service URL: exit $?"
+[ "$out" = "${expected/https:/HTTPS:}" ] || fail "an HTTPS:// service URL: $out"
 
 # Any locale, a temporary folder with spaces and non-ASCII letters: the
 # module's paths are UTF-8 whatever the locale, and nothing is left there.
@@ -133,7 +137,17 @@ done <<'CASES'
 --ca-file needs a file name|"$image" --service-url "$url" --ca-file ""
 second.png|"$image" second.png
 no image|--service-url "$url"
---service-url takes an https URL (the client speaks only https), not "http://127.0.0.1:1"|"$image" --service-url http://127.0.0.1:1
+--service-url takes an https URL (the client speaks only https), not http|"$image" --service-url http://127.0.0.1:1
+--service-url is not a URL: Unsupported number of slashes following scheme|"$image" --service-url 127.0.0.1:8443
+--service-url is not a URL: Bad hostname|"$image" --service-url "https://a b"
+--service-url is not a URL: Port number was not a decimal number between 0 and 65535|"$image" --service-url https://127.0.0.1:99999
+--service-url is not a URL: Bad IPv6 address|"$image" --service-url "https://[::1"
+--service-url takes no user name or password|"$image" --service-url "https://user:secret@${url#https://}"
+--service-url takes no user name or password|"$image" --service-url "https://user@${url#https://}"
+--service-url takes no query (?...) or fragment (#...)|"$image" --service-url "$url/api?key=1"
+--service-url takes no query (?...) or fragment (#...)|"$image" --service-url "$url?"
+--service-url takes no query (?...) or fragment (#...)|"$image" --service-url "$url#top"
+--service-url takes no query (?...) or fragment (#...)|"$image" --service-url "$url#"
 --service-url takes the base URL without a closing slash|"$image" --service-url "$url/"
 /none.pem: No such file or directory|"$image" --service-url "$url" --ca-file "$work/none.pem"
 /a fifo.png: it is a FIFO, not a regular file|"$image" --service-url "$url" --ca-file "$work/a fifo.png"
@@ -174,13 +188,20 @@ timeout --foreground 20 "$bin/formula-service" --port 0 --ca-out "$work/ca.fifo"
 [ $code = 2 ] && grep -q 'it is a FIFO, not a regular file' "$work/service.err" \
   || fail "--ca-out to a FIFO exited $code: $(cat "$work/service.err")"
 [ -p "$work/ca.fifo" ] || fail "--ca-out replaced the FIFO"
+# Nor the file its own lines go to: its address would go with it.
+echo old > "$work/service.log"
+timeout --foreground 20 "$bin/formula-service" --port 0 --ca-out "$work/service.log" \
+  >>"$work/service.log" 2>"$work/service.err"; code=$?
+[ $code = 2 ] && [ "$(cat "$work/service.log")" = old ] \
+  && grep -qx "formula-service: --ca-out $work/service.log is the same file as standard output, which the service writes to" \
+    "$work/service.err" || fail "--ca-out to its standard output's file exited $code: $(cat "$work/service.err")"
 
 # A signal while the upload waits on a service that never answers ends
 # the search with 128 + its number and takes its temporary files along.
 start_silent_listener "$work/port"
 trap 'kill $listener 2>/dev/null; cleanup' EXIT
 mkdir "$work/signal tmp"
-for row in INT:130 TERM:143 HUP:129 QUIT:131; do
+for row in INT:130 TERM:143 HUP:129 QUIT:131 ALRM:142 USR1:138 XCPU:152; do
   signal="${row%:*}"
   TMPDIR="$work/signal tmp" env --default-signal=INT,QUIT "$bin/formula-search" "$image" \
     --service-url "https://127.0.0.1:$(cat "$work/port")" --ca-file "$work/ca.pem" >/dev/null 2>&1 &
@@ -206,6 +227,15 @@ ctrl_c_to_loop "$work/loop.runs" '[ -n "$(ls -A "$work/signal tmp")" ]' \
   env TMPDIR="$work/signal tmp" "$bin/formula-service" --port 0
 [ $loop_code = 130 ] && [ "$loop_runs" = 1 ] || fail "Ctrl-C to a loop around formula-service: exit $loop_code after $loop_runs runs"
 [ -z "$(ls -A "$work/signal tmp")" ] || fail "Ctrl-C to a loop around formula-service left: $(ls -AR "$work/signal tmp")"
+# Every signal that would end it cleans up first: a timer's (timeout -s
+# ALRM), a user's, a CPU-time limit's.
+for row in ALRM:142 USR2:140 XCPU:152; do
+  signal="${row%:*}"
+  TMPDIR="$work/signal tmp" timeout --foreground --preserve-status -s "$signal" 1 "$bin/formula-service" --port 0 \
+    >/dev/null 2>"$work/stderr"; code=$?
+  [ $code = "${row#*:}" ] && [ ! -s "$work/stderr" ] || fail "SIG$signal to formula-service exited $code: $(cat "$work/stderr")"
+  [ -z "$(ls -A "$work/signal tmp")" ] || fail "SIG$signal to formula-service left: $(ls -AR "$work/signal tmp")"
+done
 # A signal ignored when it starts stays ignored (nohup's SIGHUP): the
 # service goes on serving. Then SIGTERM ends it even while its standard
 # output waits (a full pipe), with nothing left.

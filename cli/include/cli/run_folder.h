@@ -1,6 +1,10 @@
 #pragma once
 // A private folder for one run of a command-line program, and the end of
-// the run on SIGINT, SIGTERM, SIGHUP or SIGQUIT.
+// the run on a signal: any whose default action ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, a CPU-time limit's SIGXCPU,
+// the real-time ones but SIGRTMIN+5, which stops the work ...), but those
+// that mark a crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP,
+// SIGSYS).
 //
 // The folder ("PREFIXXXXXXX", mode 0700) is made in the user's temporary
 // folder, and TMPDIR names it while the object lives, so that what the
@@ -12,10 +16,10 @@
 // for); then the folder and the unfinished new files of cli::SafeOutput
 // are removed, and the process ends by that same signal, its default
 // action restored, so that the shell sees 128 + its number and a script
-// around the program stops too (no core is dumped for SIGQUIT). Nothing
-// is printed. A signal ignored when the object is made stays ignored.
-// Make one object at a time, and destroy it on the thread that made it
-// once the work in the folder is over.
+// around the program stops too (no core is dumped, for SIGQUIT neither).
+// Nothing is printed. A signal ignored when the object is made stays
+// ignored. Make one object at a time, and destroy it on the thread that
+// made it once the work in the folder is over.
 
 #include <memory>
 #include <optional>

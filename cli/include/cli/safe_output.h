@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -48,6 +49,11 @@ struct FileIdentity
     }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
+
+// "standard output" or "standard error" when identity is the file that
+// descriptor 1 or 2 writes to; else nothing. An output renamed over that
+// file would leave the program's later lines in one no longer there.
+std::optional<std::string> StandardStreamAt(const FileIdentity& identity);
 
 class SafeOutput
 {
