@@ -59,6 +59,9 @@ std::optional<ResourceFile> ResourceFile::open(const std::string& path, std::str
     std::string why;
     auto file = fromRes(std::move(*section), &why);
     if (!file) return fail(error, path + ": " + why);
+    // An emptied section reads as a valid file with nothing in it: no
+    // version, no strings, no icons, as if the file were another one.
+    if (file->resources().empty()) return fail(error, path + ": the " + kSection + " section holds no resources");
     return file;
 }
 

@@ -408,6 +408,19 @@ copy_host() {
   cp "$bin/orvik-host" "$work/broken/"
   cp "$bin"/Plugins/* "$work/broken/Plugins/"
 }
+# without_section_headers FILE: as a linker may leave a module, or a tool
+# that strips them; only its program headers say where its parts lie.
+without_section_headers() {
+  perl -e 'open(my $f, "+<", $ARGV[0]) or die; seek($f, 0x28, 0); print $f pack("Q<", 0);
+    seek($f, 0x3C, 0); print $f pack("S<S<", 0, 0)' "$1"
+}
+# cut_in_last_segment FILE: cuts the file in the middle of its last
+# loadable segment, pages before the segment's end.
+cut_in_last_segment() {
+  local offset size
+  read -r offset size < <(readelf -lW "$1" | awk '$1 == "LOAD" { last = $2 " " $5 } END { print last }')
+  truncate -s $((offset + size / 2)) "$1"
+}
 mkdir -p "$work/load tmp"
 while IFS='|' read -r name arrange file; do
   copy_host
@@ -428,6 +441,7 @@ done <<'CASES'
 no module file|rm Tarvenix.api|Tarvenix.api
 a module file cut short, as a full disk leaves a copy|truncate -s 100000 Tarvenix.api|Tarvenix.api
 a module file cut by its last byte|truncate -s -1 Tarvenix.api|Tarvenix.api
+a module file without section headers cut in its last segment|without_section_headers Tarvenix.api && cut_in_last_segment Tarvenix.api|Tarvenix.api
 a FIFO as the module file|rm Tarvenix.api && mkfifo Tarvenix.api|Tarvenix.api
 no CHS library|rm TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
 a CHS library cut to 100 bytes|truncate -s 100 TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
@@ -458,6 +472,20 @@ ENU|rm MargrelRes_ENU.dll|MargrelRes_ENU.dll|1
 JPN|truncate -s 100 MargrelRes_JPN.dll|MargrelRes_JPN.dll|1
 CHT|rm MargrelRes_CHT.dll && mkfifo MargrelRes_CHT.dll|MargrelRes_CHT.dll|1
 ENU|truncate -s 100 MargrelRes_JPN.dll|MargrelRes_JPN.dll|0
+CASES
+
+# A module whose resources cannot be read loads, with a warning that
+# says why: it shows no version and no icons.
+while IFS='|' read -r name arrange why; do
+  copy_host
+  (cd "$work/broken/Plugins" && eval "$arrange")
+  out="$(TMPDIR="$work/load tmp" timeout --foreground 20 "$work/broken/orvik-host" info 2>"$work/stderr")"; code=$?
+  err="$(cat "$work/stderr")"
+  [ $code = 0 ] && grep -qx 'version: 0.0.0.0' <<<"$out" || fail "$name exited $code: $out $err"
+  [ "$err" = "orvik-host: warning: no resources in $work/broken/Plugins/Tarvenix.api: $why" ] || fail "$name: $err"
+done <<'CASES'
+a module file without section headers|without_section_headers Tarvenix.api|no section headers
+a module file whose resource section is empty|objcopy --update-section .rsrc=/dev/null Tarvenix.api|the .rsrc section holds no resources
 CASES
 
 # A host whose ENU texts the plug-in lacks (its ENU library holds CHT

@@ -293,6 +293,7 @@ TEST_F(DamagedModule, IsRefusedWithoutHarm)
          "section data outside"},
         {".rsrc without file data", [&](auto& b) { poke<Elf64_Word>(b, rsrcType, SHT_NOBITS); },
          "no file data"},
+        {".rsrc emptied", [&](auto& b) { poke<Elf64_Xword>(b, rsrcSize, 0); }, "holds no resources"},
         {".rsrc cut in half",
          [&](auto& b) {
              Elf64_Xword size;
