@@ -6,11 +6,13 @@ set -euo pipefail
 bin="$1"
 source "$(dirname "$0")/../support/silent_listener.sh"
 source "$(dirname "$0")/../support/ctrl_c_loop.sh"
+source "$(dirname "$0")/../support/limited_user.sh"
 work="$(mktemp -d)"
 service_pid=""
+limited_dir=""
 cleanup() {
   if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  rm -rf "$work" ${limited_dir:+"$limited_dir"}
 }
 trap cleanup EXIT
 
@@ -90,6 +92,23 @@ out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" ti
 [ $code = 1 ] || fail "a service past the file-size limit exited $code: $out"
 [ -z "$(ls -A "$work/limit tmp")" ] && [ ! -e "$work/limit.pem" ] \
   || fail "a service past the file-size limit left: $(ls -AR "$work/limit tmp" "$work/limit.pem")"
+
+# Threads that cannot start (a limit on the user's processes) fail the
+# service's start: one line that says why, exit 1, nothing left, nothing
+# waiting. It runs 7 threads: the main one, the one that watches for
+# signals, 4 workers and the server's own. Under a limit of 4 the workers
+# fail half-way; under 6 the server's thread, after all workers started.
+if limited_user_start "$bin/formula-service"; then
+  for limit in 4 6; do
+    run as_limited_user "$limit" "$bin/formula-service" --port 0
+    [ $code = 1 ] && [ -z "$out" ] \
+      && [ "$err" = "formula-service: the formula service cannot start its threads: Resource temporarily unavailable" ] \
+      || fail "formula-service under a limit of $limit threads exited $code: $out $err"
+    [ -z "$(ls -A "$limited_tmp")" ] || fail "formula-service under a limit of $limit threads left: $(ls -AR "$limited_tmp")"
+  done
+else
+  echo "skipped: formula-service with threads that cannot start ($limited_skip)"
+fi
 
 # An image that cannot be read: the module's own lines, and one line on
 # standard error that names the file and says why, in the words of
