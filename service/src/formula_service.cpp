@@ -12,7 +12,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <functional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <httplib.h>
@@ -28,7 +30,7 @@ constexpr size_t kLongestUpload = 32 * 1024 * 1024;
 constexpr size_t kMostParts = 16;
 // A stalled answer ends by itself after this, should nobody stop it.
 constexpr std::chrono::minutes kLongestStall{5};
-constexpr std::chrono::seconds kLongestStart{10};
+constexpr size_t kWorkers = 4;
 constexpr size_t kChunkSize = 16 * 1024;
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 // Requests kept for inspection: the last ones only, so that a service
@@ -78,6 +80,100 @@ std::string HtmlEscaped(const std::string& text)
     return escaped;
 }
 
+// The server's workers. The library's own pool starts its threads in its
+// constructor, and one that cannot start there leaves the others waiting
+// on a condition variable that is being destroyed: the process hangs or
+// ends in std::terminate. These start one by one in start(), which says
+// why one could not.
+class WorkerPool : public httplib::TaskQueue
+{
+public:
+    ~WorkerPool() override { shutdown(); }
+
+    // Throws std::system_error when a thread cannot start, the threads
+    // that did start stopped first.
+    void start(size_t count)
+    {
+        m_threads.reserve(count);
+        try
+        {
+            while (m_threads.size() < count)
+                m_threads.emplace_back([this] { work(); });
+        }
+        catch (...)
+        {
+            shutdown();
+            throw;
+        }
+    }
+
+    void enqueue(std::function<void()> task) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_ready.notify_one();
+    }
+
+    // The tasks already queued are done first, as the library's pool does.
+    void shutdown() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+private:
+    void work()
+    {
+        for (;;)
+        {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    bool m_stopping = false;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+};
+
+// Threads started while this lives begin with SIGPIPE blocked: a client
+// that hangs up must not kill the process, writes to it fail instead.
+class SigpipeBlocked
+{
+public:
+    SigpipeBlocked()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &m_previous);
+    }
+    ~SigpipeBlocked() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SigpipeBlocked(const SigpipeBlocked&) = delete;
+    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
 } // namespace
 
 Answer Answer::Latex(const std::string& latex)
@@ -117,6 +213,12 @@ struct FormulaService::State
           answer(this->options.answer)
     {
     }
+    // Also after a start that failed half-way.
+    ~State() { stop(); }
+
+    // Serves once the port is bound, unless stopped before.
+    void serve();
+    void stop();
 
     // Waits for `duration`; false when the service stops meanwhile.
     template <class Duration> bool pause(Duration duration)
@@ -134,13 +236,18 @@ struct FormulaService::State
     ServiceOptions options;
     TestCertificates certificates;
     httplib::SSLServer server;
+    // Handed to the server when it starts serving.
+    std::unique_ptr<WorkerPool> workers = std::make_unique<WorkerPool>();
     std::thread thread;
     int port = -1;
-    std::string failure; // why the server thread ended early; set before it ends
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool listen = false;  // the port is bound: the server thread may serve
+    bool serving = false; // the server has taken its workers
+    bool ended = false;   // the server thread has ended
+    std::string failure;  // why the server thread ended, when it threw
     Answer answer;
     std::deque<ReceivedUpload> uploads;
     std::deque<ReceivedSearch> searches;
@@ -258,12 +365,55 @@ void FormulaService::State::handleSearch(const httplib::Request& request, httpli
                          "text/html; charset=utf-8");
 }
 
+void FormulaService::State::serve()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait(lock, [this] { return listen || stopping; });
+    if (stopping)
+        return;
+    lock.unlock();
+    std::string why;
+    try
+    {
+        server.listen_after_bind();
+    }
+    catch (const std::exception& e)
+    {
+        why = e.what();
+    }
+    lock.lock();
+    ended = true;
+    failure = why;
+    lock.unlock();
+    wake.notify_all();
+}
+
+void FormulaService::State::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    server.stop();
+    if (thread.joinable())
+        thread.join();
+}
+
 FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_unique<State>(std::move(options)))
 {
     State& state = *m_state;
     if (!state.server.is_valid())
         throw std::runtime_error("the formula service's TLS set-up failed");
-    state.server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    // The library asks for its task queue once serving has begun.
+    state.server.new_task_queue = [&state] {
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.serving = true;
+        }
+        state.wake.notify_all();
+        return state.workers.release();
+    };
     state.server.set_payload_max_length(kLongestUpload);
     state.server.set_read_timeout(5, 0);
     state.server.set_write_timeout(5, 0);
@@ -292,6 +442,20 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
         state.handleSearch(request, response);
     });
 
+    // Every thread starts before the port is taken: one that cannot start
+    // fails the start with nothing to undo but the threads (the library
+    // closes a bound socket only on a stop() while it serves).
+    try
+    {
+        const SigpipeBlocked inherited;
+        state.workers->start(kWorkers);
+        state.thread = std::thread([&state] { state.serve(); });
+    }
+    catch (const std::system_error& e)
+    {
+        throw std::runtime_error("the formula service cannot start its threads: " + e.code().message());
+    }
+
     const std::string& host = state.options.host;
     errno = 0;
     state.port = state.options.port == 0 ? state.server.bind_to_any_port(host)
@@ -306,50 +470,22 @@ FormulaService::FormulaService(ServiceOptions options) : m_state(std::make_uniqu
                                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
     }
 
-    state.thread = std::thread([&state] {
-        // A client that hangs up must not kill the process: writes to it
-        // fail instead. The server's worker threads inherit this.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        // The server starts its worker threads here; one that cannot be
-        // started ends the service, not the process.
-        try
-        {
-            state.server.listen_after_bind();
-        }
-        catch (const std::exception& e)
-        {
-            std::lock_guard<std::mutex> lock(state.mutex);
-            state.failure = e.what();
-        }
-    });
-    const auto deadline = std::chrono::steady_clock::now() + kLongestStart;
-    while (!state.server.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!state.server.is_running())
     {
-        state.server.stop();
-        state.thread.join();
-        throw std::runtime_error("the formula service did not start" +
-                                 (state.failure.empty() ? std::string() : ": " + state.failure));
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.listen = true;
+        state.wake.notify_all();
+        state.wake.wait(lock, [&state] { return state.serving || state.ended; });
+        if (state.serving)
+            return;
     }
+    state.thread.join();
+    throw std::runtime_error("the formula service did not start" +
+                             (state.failure.empty() ? std::string() : ": " + state.failure));
 }
 
-FormulaService::~FormulaService() { stop(); }
+FormulaService::~FormulaService() = default;
 
-void FormulaService::stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->stopping = true;
-    }
-    m_state->wake.notify_all();
-    m_state->server.stop();
-    if (m_state->thread.joinable())
-        m_state->thread.join();
-}
+void FormulaService::stop() { m_state->stop(); }
 
 int FormulaService::port() const { return m_state->port; }
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -27,7 +28,8 @@ std::string Usage()
            "certificate made when it starts, and prints \"listening: URL\" and\n"
            "\"authority: FILE\" once it serves. Every image search is answered with\n"
            "the same formula.\n"
-           "  --port N       the port (default " +
+           "  --port N       the port, a number from 0 to 65535 in digits only, leading\n"
+           "                 zeros allowed (default " +
            std::to_string(ORVIK_FORMULA_SERVICE_PORT) +
            "; 0 for any free port)\n"
            "  --ca-out FILE  writes the certificate of the authority to trust to FILE\n"
@@ -52,13 +54,18 @@ struct Options
     bool help = false;
 };
 
-// Digits only: strtol would take a sign or leading blanks as well.
+// Digits only, leading zeros taken: from_chars reads a minus sign too,
+// strtol a plus sign and leading blanks as well.
 std::optional<int> Port(const std::string& text)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text[0] == '-')
         return std::nullopt;
-    const int port = std::stoi(text);
-    return port <= 65535 ? std::optional<int>(port) : std::nullopt;
+    int port = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), end, port);
+    if (read.ec != std::errc() || read.ptr != end || port > 65535)
+        return std::nullopt;
+    return port;
 }
 
 // Reads the command line into options; an exit code when the service

@@ -6,8 +6,10 @@ set -uo pipefail
 bin="$1"
 source "$(dirname "$0")/../support/silent_listener.sh"
 source "$(dirname "$0")/../support/ctrl_c_loop.sh"
+source "$(dirname "$0")/../support/limited_user.sh"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+limited_dir=""
+trap 'rm -rf "$work" ${limited_dir:+"$limited_dir"}' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -448,6 +450,32 @@ a CHS library cut to 100 bytes|truncate -s 100 TarvenixRes_CHS.dll|TarvenixRes_C
 a FIFO as the CHS library|rm TarvenixRes_CHS.dll && mkfifo TarvenixRes_CHS.dll|TarvenixRes_CHS.dll
 CASES
 
+# Threads that cannot start (a limit on the user's processes) end the run
+# before anything is asked: one line that says why, exit 1, nothing left,
+# nothing waiting; so does a host whose module would fail to load. Before
+# the module, the run has 7 threads: the main one, the one that watches for
+# signals, and the stand-in service's 4 workers and server thread. Under a
+# limit of 4 the workers fail half-way; under 6 the server's thread.
+if limited_user_start "$bin/orvik-host"; then
+  mkdir "$limited_dir/broken"
+  cp -r "$bin/orvik-host" "$bin/Plugins" "$limited_dir/broken/"
+  rm "$limited_dir/broken/Plugins/Tarvenix.api"
+  while IFS='|' read -r name host limit; do
+    out="$(as_limited_user "$limit" "$host" run --document "$bin/samples/formulas.pdf" 2>"$work/stderr")"; code=$?
+    err="$(cat "$work/stderr")"
+    row="$name under a limit of $limit threads"
+    [ $code = 1 ] && [ -z "$out" ] && [ "$err" = "orvik-host: the stand-in formula service did not start: the formula service cannot start its threads: Resource temporarily unavailable" ] \
+      || fail "$row exited $code: $out $err"
+    [ -z "$(ls -A "$limited_tmp")" ] || fail "$row left: $(ls -AR "$limited_tmp")"
+  done <<CASES
+a run|$bin/orvik-host|4
+a run|$bin/orvik-host|6
+a host without its module|$limited_dir/broken/orvik-host|6
+CASES
+else
+  echo "skipped: orvik-host with threads that cannot start ($limited_skip)"
+fi
+
 # The language library of the run's own culture is needed as the CHS one
 # is: missing or damaged, it is named and the run does not start (exit 1).
 # One the culture does not need only gets a warning: the module loads.
@@ -543,7 +571,7 @@ fi
 # while an output is being written: tests/cli.)
 port_file="$work/port"
 start_silent_listener "$port_file"
-trap 'kill $listener 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $listener 2>/dev/null; rm -rf "$work" ${limited_dir:+"$limited_dir"}' EXIT
 mkfifo "$work/full"
 mkdir -p "$work/signal tmp" "$work/signal"
 whole_png() {

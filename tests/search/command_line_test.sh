@@ -6,11 +6,13 @@ set -euo pipefail
 bin="$1"
 source "$(dirname "$0")/../support/silent_listener.sh"
 source "$(dirname "$0")/../support/ctrl_c_loop.sh"
+source "$(dirname "$0")/../support/limited_user.sh"
 work="$(mktemp -d)"
 service_pid=""
+limited_dir=""
 cleanup() {
   if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  rm -rf "$work" ${limited_dir:+"$limited_dir"}
 }
 trap cleanup EXIT
 
@@ -31,16 +33,18 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # A second service on the port that the first holds fails at once, with
 # one line on standard error that says why, and takes none of the first
-# one's searches.
+# one's searches. Leading zeros name the same port.
 port="${url##*:}"
-set +e
-timeout --foreground 20 "$bin/formula-service" --port "$port" > "$work/second.out" 2> "$work/second.err"; code=$?
-set -e
-[ $code = 1 ] || fail "a second service on port $port exited $code"
-[ ! -s "$work/second.out" ] || fail "a second service on port $port printed: $(cat "$work/second.out")"
-[ "$(wc -l < "$work/second.err")" = 1 ] || fail "a second service on port $port: $(cat "$work/second.err")"
-grep -qx "formula-service: the formula service cannot listen on 127.0.0.1:$port: Address already in use" \
-  "$work/second.err" || fail "a second service on port $port: $(cat "$work/second.err")"
+for asked in "$port" "000$port"; do
+  set +e
+  timeout --foreground 20 "$bin/formula-service" --port "$asked" > "$work/second.out" 2> "$work/second.err"; code=$?
+  set -e
+  [ $code = 1 ] || fail "a second service on port $asked exited $code"
+  [ ! -s "$work/second.out" ] || fail "a second service on port $asked printed: $(cat "$work/second.out")"
+  [ "$(wc -l < "$work/second.err")" = 1 ] || fail "a second service on port $asked: $(cat "$work/second.err")"
+  grep -qx "formula-service: the formula service cannot listen on 127.0.0.1:$port: Address already in use" \
+    "$work/second.err" || fail "a second service on port $asked: $(cat "$work/second.err")"
+done
 
 out="$("$bin/formula-search" "$image" --service-url "$url" --ca-file "$work/ca.pem")" || fail "search exited $?"
 expected="result: 0
@@ -94,6 +98,23 @@ out="$( (ulimit -f 0; exec env --default-signal=XFSZ TMPDIR="$work/limit tmp" ti
 [ $code = 1 ] || fail "a service past the file-size limit exited $code: $out"
 [ -z "$(ls -A "$work/limit tmp")" ] && [ ! -e "$work/limit.pem" ] \
   || fail "a service past the file-size limit left: $(ls -AR "$work/limit tmp" "$work/limit.pem")"
+
+# Threads that cannot start (a limit on the user's processes) fail the
+# service's start: one line that says why, exit 1, nothing left, nothing
+# waiting. It runs 7 threads: the main one, the one that watches for
+# signals, 4 workers and the server's own. Under a limit of 4 the workers
+# fail half-way; under 6 the server's thread, after all workers started.
+if limited_user_start "$bin/formula-service"; then
+  for limit in 4 6; do
+    run as_limited_user "$limit" "$bin/formula-service" --port 0
+    [ $code = 1 ] && [ -z "$out" ] \
+      && [ "$err" = "formula-service: the formula service cannot start its threads: Resource temporarily unavailable" ] \
+      || fail "formula-service under a limit of $limit threads exited $code: $out $err"
+    [ -z "$(ls -A "$limited_tmp")" ] || fail "formula-service under a limit of $limit threads left: $(ls -AR "$limited_tmp")"
+  done
+else
+  echo "skipped: formula-service with threads that cannot start ($limited_skip)"
+fi
 
 # An image that cannot be read: the module's own lines, and one line on
 # standard error that names the file and says why, in the words of
@@ -167,14 +188,19 @@ for program in formula-service tarvenix-bench; do
   run timeout --foreground 10 "$bin/$program" --bogus
   [ $code = 2 ] && [ -z "$out" ] && one_line_with "--bogus" || fail "$program --bogus: $code $out $err"
 done
-for port in 70000 +5 " 7" 0x10; do
+for port in 65536 0065536 70000 +5 -0 " 7" 0x10; do
   run timeout --foreground 10 "$bin/formula-service" --port "$port"
   [ $code = 2 ] && one_line_with "\"$port\"" || fail "formula-service --port \"$port\": $code $out $err"
 done
-# Its usage lost to a full disk is no success either.
-timeout --foreground 10 "$bin/formula-service" --help >/dev/full 2>"$work/stderr"; code=$?
-[ $code = 1 ] && [ "$(cat "$work/stderr")" = "formula-service: cannot write to standard output: No space left on device" ] \
-  || fail "formula-service --help to a full disk exited $code: $(cat "$work/stderr")"
+# Its usage or its address lost to a full disk is no success either: a
+# service nobody can find ends at once and leaves nothing.
+mkdir "$work/full tmp"
+for args in --help "--port 0"; do
+  TMPDIR="$work/full tmp" timeout --foreground 10 "$bin/formula-service" $args >/dev/full 2>"$work/stderr"; code=$?
+  [ $code = 1 ] && [ "$(cat "$work/stderr")" = "formula-service: cannot write to standard output: No space left on device" ] \
+    || fail "formula-service $args to a full disk exited $code: $(cat "$work/stderr")"
+  [ -z "$(ls -A "$work/full tmp")" ] || fail "formula-service $args to a full disk left: $(ls -AR "$work/full tmp")"
+done
 run timeout --foreground 10 "$bin/formula-service" --port 0 --ca-out ""
 [ $code = 2 ] && [ -z "$out" ] && one_line_with "--ca-out needs a file name" \
   || fail "formula-service --ca-out \"\": $code $out $err"
