@@ -5,7 +5,9 @@
 # builds. They run from a copy of scripts/ in a made-up project whose
 # build trees hold a few shell scripts as tests; cmake (but for its
 # scripts) and valgrind are stand-ins that note what they were asked.
-# ctest, ninja and the scripts themselves are the real ones.
+# ctest, ninja and the scripts themselves are the real ones. scripts/run
+# runs in a second made-up project, one small C program that the real
+# cmake configures.
 #   scripts_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir="$1"
@@ -31,6 +33,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 root="$work/project"
 export STUB_LOG="$work/stub.log" MARKS="$work/marks" TEMPLATES="$work/templates"
 REAL_CMAKE="$(command -v cmake)"
+system_path="$PATH"
 export REAL_CMAKE PATH="$work/bin:$PATH"
 mkdir -p "$root" "$work/bin" "$MARKS" "$TEMPLATES/build" "$TEMPLATES/build-sanitize" "$work/tmp"
 cp -r "$source_dir/scripts" "$root/"
@@ -57,14 +60,13 @@ for a; do [ "${a#--log-file=}" != "$a" ] && echo "ERROR SUMMARY: 0 errors" >"${a
 exit 0
 STUB
 printf '#!/bin/sh\necho "orvik-host $*"\n' >"$root/host.sh"
-cat >"$root/build.ninja" <<EOF2
+cat >"$TEMPLATES/build/build.ninja" <<EOF2
 rule copy
   command = cp \$in \$out
 build bin/orvik-host: copy $root/host.sh
 build orvik-host: phony bin/orvik-host
 EOF2
-cp "$root/build.ninja" "$TEMPLATES/build/"
-cp "$root/build.ninja" "$TEMPLATES/build-sanitize/"
+cp "$TEMPLATES/build/build.ninja" "$TEMPLATES/build-sanitize/"
 
 # Tests: two suite programs and a command-line check. They pass at once,
 # but with STUB_SLOW set and under the sanitizers they stay, as a long suite
@@ -106,12 +108,50 @@ run() {
   err="$(cat "$work/stderr")"
 }
 
-# scripts/run says that it builds only when it does: the first time, not
-# when all is built, again when a source has changed. What it runs gets
-# the arguments.
+# scripts/run's project: a program that prints its arguments, its
+# sources globbed as the project globs its own, and a file it needs,
+# copied beside it.
+tool="$work/tool"
+mkdir -p "$tool/host"
+cp -r "$source_dir/scripts" "$tool/"
+printf '#!/bin/sh\n' >"$tool/scripts/setup-deps"
+cat >"$tool/CMakeLists.txt" <<'EOF2'
+cmake_minimum_required(VERSION 3.19)
+project(made_up C)
+option(ORVIK_WERROR "warnings are errors" OFF)
+file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/*.c)
+add_executable(orvik-host ${sources})
+set_target_properties(orvik-host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/notes.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/notes.txt ${CMAKE_BINARY_DIR}/bin/notes.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/host/notes.txt)
+add_custom_target(notes DEPENDS ${CMAKE_BINARY_DIR}/bin/notes.txt)
+add_dependencies(orvik-host notes)
+EOF2
+echo notes >"$tool/host/notes.txt"
+cat >"$tool/host/main.c" <<'EOF2'
+#include <stdio.h>
+int main(int argc, char **argv) {
+  printf("orvik-host");
+  for (int i = 1; i < argc; ++i)
+    printf(" %s", argv[i]);
+  printf("\n");
+  return 0;
+}
+EOF2
+run_tool() {
+  local root="$tool"
+  local -x PATH="$system_path"
+  run "$@"
+}
+
+# scripts/run says that it builds only when it compiles or links: the
+# first time, not when all is built, nor when CMake only ran again or a
+# file was only copied, but when a source has changed, come or gone. What
+# it runs gets the arguments.
 while IFS='|' read -r before says; do
   eval "$before"
-  run scripts/run --culture ENU
+  run_tool scripts/run --culture ENU
   [ $code = 0 ] && [ "$out" = "orvik-host --culture ENU" ] || fail "scripts/run ($before): $code $out $err"
   if [ "$says" = yes ]; then
     [ "$err" = "building (the first build takes about 40 seconds on 8 cores) ..." ] \
@@ -122,8 +162,12 @@ while IFS='|' read -r before says; do
 done <<'CASES'
 :|yes
 :|no
-sleep 0.01; touch "$root/host.sh"|yes
-rm -rf "$root/build"|yes
+sleep 0.01; touch "$tool/host/main.c"|yes
+sleep 0.01; echo 'int extra;' >"$tool/host/extra.c"|yes
+sleep 0.01; touch "$tool/CMakeLists.txt"|no
+sleep 0.01; touch "$tool/host/notes.txt"|no
+rm "$tool/host/extra.c"|yes
+rm -rf "$tool/build"|yes
 CASES
 
 # An option it does not know, or one without its value, is refused before
