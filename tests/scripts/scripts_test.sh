@@ -184,6 +184,8 @@ scripts/test -R|-R
 scripts/test --tests-regex=First|--tests-regex=First
 scripts/test -RFirst|-RFirst
 scripts/test -R First -R Second|-R given twice
+scripts/test -R ""|-R
+scripts/test --quick --quick|--quick given twice
 scripts/test First|"First"
 scripts/suites-one-process build-sanitize 2 --bogus|--bogus
 CASES
