@@ -70,23 +70,45 @@ cp "$TEMPLATES/build/build.ninja" "$TEMPLATES/build-sanitize/"
 
 # Tests: two suite programs and a command-line check. They pass at once,
 # but with STUB_SLOW set and under the sanitizers they stay, as a long suite
-# does, and leave a mark; the check has started a helper in the
-# background, which ignores SIGINT, as background commands of a script do.
+# does, and leave a mark; a signal that reaches them leaves another,
+# named after it. The suites end by it without a core, as the real
+# programs do; the check is a plain shell, which would leave one. The
+# check has started a helper in the background, which ignores SIGINT, as
+# background commands of a script do.
 cat >"$work/suite" <<'STUB'
 #!/usr/bin/env bash
 [ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
-touch "$MARKS/$(basename "$0").$$"
+name="$(basename "$0").$$"
+ended_by() {
+  touch "$MARKS/$1.$name"
+  kill $!
+  trap - "$1"
+  ulimit -c 0
+  kill -s "$1" $$
+}
+for sig in INT QUIT TERM HUP; do trap "ended_by $sig" "$sig"; done
+touch "$MARKS/started.$name"
 # As a test's fixture leaves its folder when a signal ends it.
 mkdir "${TMPDIR:-/tmp}/fixture.$$"
-exec sleep 60
+sleep 60 &
+wait
 STUB
 cp "$work/suite" "$work/other_suite"
 cat >"$work/check" <<'STUB'
 #!/usr/bin/env bash
 [ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
 sleep 60 &
-touch "$MARKS/check.$$"
-sleep 60
+name="check.$$"
+ended_by() {
+  touch "$MARKS/$1.$name"
+  kill $!
+  trap - "$1"
+  kill -s "$1" $$
+}
+for sig in INT QUIT TERM HUP; do trap "ended_by $sig" "$sig"; done
+touch "$MARKS/started.$name"
+sleep 60 &
+wait
 STUB
 chmod +x "$work/bin/"* "$work/suite" "$work/other_suite" "$work/check" "$root/host.sh"
 for tree in build build-sanitize; do
@@ -207,15 +229,24 @@ CASES
 run scripts/test --quick -h
 [ $code = 0 ] && grep -q '^usage: scripts/test ' <<<"$out" || fail "scripts/test --quick -h: $code $out $err"
 
-# Ctrl-C or Ctrl-\ (SIGINT or SIGQUIT to the script's process group, as a
-# terminal sends them) or SIGTERM to the script, while the suites run under
-# the sanitizers: every process of the run is gone within 5 seconds, the
+# Ctrl-C, Ctrl-\ or a closed terminal (SIGINT, SIGQUIT or SIGHUP to the
+# script's process group, as a terminal sends them) or SIGTERM to the
+# script, while the suites run under the sanitizers: the signal reaches
+# every test, every process of the run is gone within 5 seconds, the
 # script dies by that signal, and it leaves no temporary file, nor one of
-# the tests it ended.
+# the tests it ended, nor a core where cores are allowed (seen where the
+# kernel writes them as "core" in the folder of the process that dumps).
+# The run starts with every signal at its default, as from a terminal,
+# whatever this test was started with (a background command of a script
+# ignores SIGINT and SIGQUIT, nohup SIGHUP); they are ignored here first,
+# so that a signal left ignored fails its row however the test started.
 while IFS='|' read -r signal target expected; do
   rm -f "$MARKS"/*
-  (cd "$root" && exec env --default-signal=INT STUB_SLOW=1 TMPDIR="$work/tmp" "$mark" setsid scripts/test) \
-    >"$work/out" 2>&1 &
+  (
+    trap '' INT QUIT TERM HUP
+    ulimit -S -c hard
+    cd "$root" && exec env --default-signal STUB_SLOW=1 TMPDIR="$work/tmp" "$mark" setsid scripts/test
+  ) >"$work/out" 2>&1 &
   pid=$!
   for _ in $(seq 200); do
     [ "$(ls "$MARKS" | wc -l)" = 3 ] && break
@@ -224,17 +255,27 @@ while IFS='|' read -r signal target expected; do
   [ "$(ls "$MARKS" | wc -l)" = 3 ] || fail "the suites did not start: $(ls "$MARKS") $(cat "$work/out")"
   sent=${EPOCHREALTIME/./}
   kill -s "$signal" -- "${target/PID/$pid}"
-  while left="$(marked)"; [ -n "$left" ] && [ $((${EPOCHREALTIME/./} - sent)) -lt 5000000 ]; do
-    sleep 0.1
-  done
-  [ -z "$left" ] || fail "$signal to $target: 5 s later still there: $(ps -o pid=,args= -p "$(paste -sd, <<<"$left")")"
-  wait "$pid"
+  # Without the shell's notice of a job that a signal ended.
+  {
+    while left="$(marked)"; [ -n "$left" ] && [ $((${EPOCHREALTIME/./} - sent)) -lt 5000000 ]; do
+      sleep 0.1
+    done
+    [ -z "$left" ] || fail "$signal to $target: 5 s later still there: $(ps -o pid=,args= -p "$(paste -sd, <<<"$left")")"
+    wait "$pid"
+  } 2>/dev/null
   code=$?
   [ $code = "$expected" ] || fail "$signal to $target: exit $code: $(cat "$work/out")"
   [ -z "$(ls -A "$work/tmp")" ] || fail "$signal to $target left: $(ls -A "$work/tmp")"
+  for name in suite other_suite check; do
+    compgen -G "$MARKS/$signal.$name.*" >/dev/null || fail "$signal to $target did not reach $name"
+  done
+  cores="$(find "$work" -name core -o -name 'core.[0-9]*')"
+  [ -z "$cores" ] || fail "$signal to $target left cores: $cores"
+  find "$work" \( -name core -o -name 'core.[0-9]*' \) -delete
 done <<'CASES'
 INT|-PID|130
 QUIT|-PID|131
+HUP|-PID|129
 TERM|PID|143
 CASES
 
