@@ -90,6 +90,13 @@ stop_jobs_and_die() {
   kill -s "$sig" "$$"
 }
 
+# Ctrl-\ ends a run as Ctrl-C does, leaving nothing: no core from the
+# script, nor from what it started when the signal is passed on to it
+# (ctest, the shells of the command-line tests), nor from a test that
+# crashes. Only the soft limit: a test that checks that its program dumps
+# no core where cores are allowed raises it again.
+ulimit -S -c 0
+
 trap remove_files EXIT
 trap 'stop_jobs_and_die INT' INT
 trap 'stop_jobs_and_die TERM' TERM

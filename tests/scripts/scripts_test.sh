@@ -5,7 +5,9 @@
 # builds. They run from a copy of scripts/ in a made-up project whose
 # build trees hold a few shell scripts as tests; cmake (but for its
 # scripts) and valgrind are stand-ins that note what they were asked.
-# ctest, ninja and the scripts themselves are the real ones.
+# ctest, ninja and the scripts themselves are the real ones. scripts/run
+# runs in a second made-up project, one small C program that the real
+# cmake configures.
 #   scripts_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir="$1"
@@ -31,6 +33,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 root="$work/project"
 export STUB_LOG="$work/stub.log" MARKS="$work/marks" TEMPLATES="$work/templates"
 REAL_CMAKE="$(command -v cmake)"
+system_path="$PATH"
 export REAL_CMAKE PATH="$work/bin:$PATH"
 mkdir -p "$root" "$work/bin" "$MARKS" "$TEMPLATES/build" "$TEMPLATES/build-sanitize" "$work/tmp"
 cp -r "$source_dir/scripts" "$root/"
@@ -57,34 +60,55 @@ for a; do [ "${a#--log-file=}" != "$a" ] && echo "ERROR SUMMARY: 0 errors" >"${a
 exit 0
 STUB
 printf '#!/bin/sh\necho "orvik-host $*"\n' >"$root/host.sh"
-cat >"$root/build.ninja" <<EOF2
+cat >"$TEMPLATES/build/build.ninja" <<EOF2
 rule copy
   command = cp \$in \$out
 build bin/orvik-host: copy $root/host.sh
 build orvik-host: phony bin/orvik-host
 EOF2
-cp "$root/build.ninja" "$TEMPLATES/build/"
-cp "$root/build.ninja" "$TEMPLATES/build-sanitize/"
+cp "$TEMPLATES/build/build.ninja" "$TEMPLATES/build-sanitize/"
 
 # Tests: two suite programs and a command-line check. They pass at once,
 # but with STUB_SLOW set and under the sanitizers they stay, as a long suite
-# does, and leave a mark; the check has started a helper in the
-# background, which ignores SIGINT, as background commands of a script do.
+# does, and leave a mark; a signal that reaches them leaves another,
+# named after it. The suites end by it without a core, as the real
+# programs do; the check is a plain shell, which would leave one. The
+# check has started a helper in the background, which ignores SIGINT, as
+# background commands of a script do.
 cat >"$work/suite" <<'STUB'
 #!/usr/bin/env bash
 [ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
-touch "$MARKS/$(basename "$0").$$"
+name="$(basename "$0").$$"
+ended_by() {
+  touch "$MARKS/$1.$name"
+  kill $!
+  trap - "$1"
+  ulimit -c 0
+  kill -s "$1" $$
+}
+for sig in INT QUIT TERM HUP; do trap "ended_by $sig" "$sig"; done
+touch "$MARKS/started.$name"
 # As a test's fixture leaves its folder when a signal ends it.
 mkdir "${TMPDIR:-/tmp}/fixture.$$"
-exec sleep 60
+sleep 60 &
+wait
 STUB
 cp "$work/suite" "$work/other_suite"
 cat >"$work/check" <<'STUB'
 #!/usr/bin/env bash
 [ -n "${STUB_SLOW:-}" ] && [ -n "${ASAN_OPTIONS:-}" ] || exit 0
 sleep 60 &
-touch "$MARKS/check.$$"
-sleep 60
+name="check.$$"
+ended_by() {
+  touch "$MARKS/$1.$name"
+  kill $!
+  trap - "$1"
+  kill -s "$1" $$
+}
+for sig in INT QUIT TERM HUP; do trap "ended_by $sig" "$sig"; done
+touch "$MARKS/started.$name"
+sleep 60 &
+wait
 STUB
 chmod +x "$work/bin/"* "$work/suite" "$work/other_suite" "$work/check" "$root/host.sh"
 for tree in build build-sanitize; do
@@ -106,12 +130,50 @@ run() {
   err="$(cat "$work/stderr")"
 }
 
-# scripts/run says that it builds only when it does: the first time, not
-# when all is built, again when a source has changed. What it runs gets
-# the arguments.
+# scripts/run's project: a program that prints its arguments, its
+# sources globbed as the project globs its own, and a file it needs,
+# copied beside it.
+tool="$work/tool"
+mkdir -p "$tool/host"
+cp -r "$source_dir/scripts" "$tool/"
+printf '#!/bin/sh\n' >"$tool/scripts/setup-deps"
+cat >"$tool/CMakeLists.txt" <<'EOF2'
+cmake_minimum_required(VERSION 3.19)
+project(made_up C)
+option(ORVIK_WERROR "warnings are errors" OFF)
+file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/*.c)
+add_executable(orvik-host ${sources})
+set_target_properties(orvik-host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/notes.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/notes.txt ${CMAKE_BINARY_DIR}/bin/notes.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/host/notes.txt)
+add_custom_target(notes DEPENDS ${CMAKE_BINARY_DIR}/bin/notes.txt)
+add_dependencies(orvik-host notes)
+EOF2
+echo notes >"$tool/host/notes.txt"
+cat >"$tool/host/main.c" <<'EOF2'
+#include <stdio.h>
+int main(int argc, char **argv) {
+  printf("orvik-host");
+  for (int i = 1; i < argc; ++i)
+    printf(" %s", argv[i]);
+  printf("\n");
+  return 0;
+}
+EOF2
+run_tool() {
+  local root="$tool"
+  local -x PATH="$system_path"
+  run "$@"
+}
+
+# scripts/run says that it builds only when it compiles or links: the
+# first time, not when all is built, nor when CMake only ran again or a
+# file was only copied, but when a source has changed, come or gone. What
+# it runs gets the arguments.
 while IFS='|' read -r before says; do
   eval "$before"
-  run scripts/run --culture ENU
+  run_tool scripts/run --culture ENU
   [ $code = 0 ] && [ "$out" = "orvik-host --culture ENU" ] || fail "scripts/run ($before): $code $out $err"
   if [ "$says" = yes ]; then
     [ "$err" = "building (the first build takes about 40 seconds on 8 cores) ..." ] \
@@ -122,8 +184,12 @@ while IFS='|' read -r before says; do
 done <<'CASES'
 :|yes
 :|no
-sleep 0.01; touch "$root/host.sh"|yes
-rm -rf "$root/build"|yes
+sleep 0.01; touch "$tool/host/main.c"|yes
+sleep 0.01; echo 'int extra;' >"$tool/host/extra.c"|yes
+sleep 0.01; touch "$tool/CMakeLists.txt"|no
+sleep 0.01; touch "$tool/host/notes.txt"|no
+rm "$tool/host/extra.c"|yes
+rm -rf "$tool/build"|yes
 CASES
 
 # An option it does not know, or one without its value, is refused before
@@ -140,6 +206,8 @@ scripts/test -R|-R
 scripts/test --tests-regex=First|--tests-regex=First
 scripts/test -RFirst|-RFirst
 scripts/test -R First -R Second|-R given twice
+scripts/test -R ""|-R
+scripts/test --quick --quick|--quick given twice
 scripts/test First|"First"
 scripts/suites-one-process build-sanitize 2 --bogus|--bogus
 CASES
@@ -161,15 +229,24 @@ CASES
 run scripts/test --quick -h
 [ $code = 0 ] && grep -q '^usage: scripts/test ' <<<"$out" || fail "scripts/test --quick -h: $code $out $err"
 
-# Ctrl-C or Ctrl-\ (SIGINT or SIGQUIT to the script's process group, as a
-# terminal sends them) or SIGTERM to the script, while the suites run under
-# the sanitizers: every process of the run is gone within 5 seconds, the
+# Ctrl-C, Ctrl-\ or a closed terminal (SIGINT, SIGQUIT or SIGHUP to the
+# script's process group, as a terminal sends them) or SIGTERM to the
+# script, while the suites run under the sanitizers: the signal reaches
+# every test, every process of the run is gone within 5 seconds, the
 # script dies by that signal, and it leaves no temporary file, nor one of
-# the tests it ended.
+# the tests it ended, nor a core where cores are allowed (seen where the
+# kernel writes them as "core" in the folder of the process that dumps).
+# The run starts with every signal at its default, as from a terminal,
+# whatever this test was started with (a background command of a script
+# ignores SIGINT and SIGQUIT, nohup SIGHUP); they are ignored here first,
+# so that a signal left ignored fails its row however the test started.
 while IFS='|' read -r signal target expected; do
   rm -f "$MARKS"/*
-  (cd "$root" && exec env --default-signal=INT STUB_SLOW=1 TMPDIR="$work/tmp" "$mark" setsid scripts/test) \
-    >"$work/out" 2>&1 &
+  (
+    trap '' INT QUIT TERM HUP
+    ulimit -S -c hard
+    cd "$root" && exec env --default-signal STUB_SLOW=1 TMPDIR="$work/tmp" "$mark" setsid scripts/test
+  ) >"$work/out" 2>&1 &
   pid=$!
   for _ in $(seq 200); do
     [ "$(ls "$MARKS" | wc -l)" = 3 ] && break
@@ -178,17 +255,27 @@ while IFS='|' read -r signal target expected; do
   [ "$(ls "$MARKS" | wc -l)" = 3 ] || fail "the suites did not start: $(ls "$MARKS") $(cat "$work/out")"
   sent=${EPOCHREALTIME/./}
   kill -s "$signal" -- "${target/PID/$pid}"
-  while left="$(marked)"; [ -n "$left" ] && [ $((${EPOCHREALTIME/./} - sent)) -lt 5000000 ]; do
-    sleep 0.1
-  done
-  [ -z "$left" ] || fail "$signal to $target: 5 s later still there: $(ps -o pid=,args= -p "$(paste -sd, <<<"$left")")"
-  wait "$pid"
+  # Without the shell's notice of a job that a signal ended.
+  {
+    while left="$(marked)"; [ -n "$left" ] && [ $((${EPOCHREALTIME/./} - sent)) -lt 5000000 ]; do
+      sleep 0.1
+    done
+    [ -z "$left" ] || fail "$signal to $target: 5 s later still there: $(ps -o pid=,args= -p "$(paste -sd, <<<"$left")")"
+    wait "$pid"
+  } 2>/dev/null
   code=$?
   [ $code = "$expected" ] || fail "$signal to $target: exit $code: $(cat "$work/out")"
   [ -z "$(ls -A "$work/tmp")" ] || fail "$signal to $target left: $(ls -A "$work/tmp")"
+  for name in suite other_suite check; do
+    compgen -G "$MARKS/$signal.$name.*" >/dev/null || fail "$signal to $target did not reach $name"
+  done
+  cores="$(find "$work" -name core -o -name 'core.[0-9]*')"
+  [ -z "$cores" ] || fail "$signal to $target left cores: $cores"
+  find "$work" \( -name core -o -name 'core.[0-9]*' \) -delete
 done <<'CASES'
 INT|-PID|130
 QUIT|-PID|131
+HUP|-PID|129
 TERM|PID|143
 CASES
 
