@@ -292,9 +292,11 @@ RunFolder::RunFolder(const std::string& prefix)
         if (!EndsTheRun(signal))
             continue;
         ::sigaction(signal, nullptr, &g_previousActions[signal]);
-        // A signal ignored from the start (a background job's SIGINT, nohup's
-        // SIGHUP) stays so.
-        if (g_previousActions[signal].sa_handler != SIG_IGN)
+        // Only a signal that would end the process ends the run: one ignored
+        // from the start (a background job's SIGINT, nohup's SIGHUP) stays
+        // ignored, and one that something handles already (a profiler's
+        // SIGPROF) stays its own.
+        if (g_previousActions[signal].sa_handler == SIG_DFL)
             ::sigaction(signal, &action, nullptr);
     }
 }

@@ -285,21 +285,21 @@ const mode_t g_umaskAtStart = [] {
 
 mode_t NewFileMode() { return 0666 & ~g_umaskAtStart; }
 
-} // namespace
-
-std::optional<std::string> StandardStreamAt(const FileIdentity& identity)
+// "standard output" or "standard error" when the file is what descriptor
+// 1 or 2 writes to; else null.
+const char* StandardStreamAt(const struct stat& file)
 {
-    if (!identity.name.empty())
-        return std::nullopt; // a file still to be made
     const std::pair<int, const char*> streams[] = {{STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
     for (const auto& [fd, name] : streams)
     {
         struct stat info;
-        if (::fstat(fd, &info) == 0 && info.st_dev == identity.device && info.st_ino == identity.inode)
-            return std::string(name);
+        if (::fstat(fd, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino)
+            return name;
     }
-    return std::nullopt;
+    return nullptr;
 }
+
+} // namespace
 
 std::unique_ptr<SafeOutput> SafeOutput::Open(const std::string& path, std::string& error)
 {
@@ -312,6 +312,11 @@ std::unique_ptr<SafeOutput> SafeOutput::Open(const std::string& path, std::strin
     output->m_replaces = to.exists;
     if (to.exists)
     {
+        if (const char* stream = StandardStreamAt(to.target))
+        {
+            error = std::string("it is the file that ") + stream + " writes to";
+            return nullptr;
+        }
         output->m_identity = FileIdentity{to.target.st_dev, to.target.st_ino, {}};
         output->m_mode = to.target.st_mode & 0777;
     }

@@ -32,9 +32,9 @@ std::optional<std::string> ServiceUrlProblem(const std::string& url)
 {
     if (url.empty())
         return std::string("needs a URL");
-    // The transfer reads the URL with this parser and these flags: what it
-    // takes here is what the client will reach. The text itself is never
-    // repeated, since it may hold a password.
+    // The transfer reads the URL, with the client's path appended, with
+    // this parser: what it takes here is what the client will reach. The
+    // text itself is never repeated, since it may hold a password.
     const Url parsed(curl_url());
     if (!parsed)
         throw std::bad_alloc();
@@ -50,10 +50,10 @@ std::optional<std::string> ServiceUrlProblem(const std::string& url)
     if (Has(parsed.get(), CURLUPART_USER) || Has(parsed.get(), CURLUPART_PASSWORD))
         return std::string("takes no user name or password: the search page's address is printed and opened");
     // The client appends its paths to the base: after a query or fragment
-    // they would be no path. The parser drops an empty one ("https://h?"),
-    // but once the text has parsed, a '?' or '#' can only begin one.
-    if (Has(parsed.get(), CURLUPART_QUERY) || Has(parsed.get(), CURLUPART_FRAGMENT) ||
-        url.find_first_of("?#") != std::string::npos)
+    // they would be no path. Once the text has parsed, a '?' or '#' can
+    // only begin one, an empty one too ("https://h?"), which the parser
+    // drops.
+    if (url.find_first_of("?#") != std::string::npos)
         return std::string("takes no query (?...) or fragment (#...): the client appends its paths to the base");
     if (url.back() == '/')
         return std::string("takes the base URL without a closing slash");

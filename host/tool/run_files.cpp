@@ -75,11 +75,6 @@ std::unique_ptr<RunFiles> RunFiles::Open(const RunOptions& options, const std::s
                 error = name + " is the same file as " + other.name;
                 return nullptr;
             }
-        if (const auto stream = cli::StandardStreamAt(slot.file->identity()))
-        {
-            error = name + " is the same file as " + *stream + ", which the run writes to";
-            return nullptr;
-        }
         files.push_back({name, slot.file->identity()});
     }
     return run;

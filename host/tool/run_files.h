@@ -8,10 +8,10 @@
 //   - a document or CA file that is not a readable regular file (checked
 //     without waiting on a FIFO);
 //   - an output that cannot be written, or that is not a regular file, or
-//     that another user put in a shared folder (see cli::SafeOutput);
-//   - an output that is the same file as the document, the CA file,
-//     another output, or the file behind standard output or standard error
-//     (same device and inode: links count).
+//     that another user put in a shared folder, or that standard output or
+//     standard error writes to (see cli::SafeOutput);
+//   - an output that is the same file as the document, the CA file or
+//     another output (same device and inode: links count).
 
 #include <functional>
 #include <memory>

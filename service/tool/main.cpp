@@ -124,13 +124,6 @@ int Serve(const Options& options)
         std::cerr << "formula-service: cannot write " << options.caOut << ": " << error << "\n";
         return 2;
     }
-    if (caOut)
-        if (const auto stream = cli::StandardStreamAt(caOut->identity()))
-        {
-            std::cerr << "formula-service: --ca-out " << options.caOut << " is the same file as " << *stream
-                      << ", which the service writes to\n";
-            return 2;
-        }
     try
     {
         service::FormulaService formulaService(options.service);

@@ -273,20 +273,30 @@ TEST_F(TmpDirTest, ThePipesAndFilesOfTheRunKeepOffClosedStandardStreams)
     EXPECT_TRUE(names(path("tmp")).empty());
 }
 
-TEST_F(TmpDirTest, ASignalIgnoredFromTheStartStaysIgnored)
+// Only a signal that would end the process ends the run: one ignored from
+// the start (nohup's SIGHUP) stays ignored, and one the program handles
+// already (here SIGUSR1, as a profiler handles SIGPROF) stays its own.
+volatile sig_atomic_t g_handled = 0;
+void OnUserSignal(int) { g_handled = 1; }
+
+TEST_F(TmpDirTest, ASignalIgnoredOrHandledFromTheStartStaysSo)
 {
     setTmpDir(m_folder);
     EXPECT_EXIT(
         {
             ::signal(SIGHUP, SIG_IGN);
+            ::signal(SIGUSR1, &OnUserSignal);
             {
                 cli::RunFolder folder("cli-test-");
                 ::raise(SIGHUP);
+                ::raise(SIGUSR1);
                 ::usleep(200 * 1000);
             }
-            struct sigaction action;
-            ::sigaction(SIGHUP, nullptr, &action);
-            std::_Exit(action.sa_handler == SIG_IGN ? 0 : 1);
+            struct sigaction hup;
+            struct sigaction usr1;
+            ::sigaction(SIGHUP, nullptr, &hup);
+            ::sigaction(SIGUSR1, nullptr, &usr1);
+            std::_Exit(hup.sa_handler == SIG_IGN && usr1.sa_handler == &OnUserSignal && g_handled == 1 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_TRUE(names().empty());

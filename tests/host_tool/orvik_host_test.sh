@@ -283,19 +283,19 @@ cmp -s "$files/doc.pdf" "$bin/samples/formulas.pdf" && [ "$(cat "$files/ca.pem")
   && [ "$(cat "$files/mine.png")" = mine ] || fail "a refused run changed a file"
 [ -p "$files/fifo.png" ] || fail "the FIFO is gone"
 # Nor is an output the file that standard output or standard error writes
-# to: renamed over it, it would take the run's later lines with it.
+# to: renamed over it, it would take the run's later lines with it. The
+# log keeps its content, and the one line goes to standard error.
 log="$work/log.txt"
-while IFS='|' read -r name args; do
+while IFS='|' read -r name args expected; do
   echo old > "$log"
-  eval "timeout --foreground 60 \"\$bin/orvik-host\" $args"; code=$?
-  err="$(cat "$log")"; out=""
-  [ "$(sed '$d' <<<"$err")" = old ] && err="$(tail -n 1 <<<"$err")" || fail "$name wrote to the log: $err"
-  check_usage "$name"
-  grep -q "is the same file as standard \(output\|error\), which the run writes to" <<<"$err" || fail "$name: $err"
+  eval "timeout --foreground 60 \"\$bin/orvik-host\" $args" >"$work/stdout" 2>"$work/stderr"; code=$?
+  eval "expected=\"$expected\""
+  [ $code = 2 ] && [ ! -s "$work/stdout" ] && [ "$(cat "$log" "$work/stderr")" = "old"$'\n'"orvik-host: $expected" ] \
+    || fail "$name exited $code: $(cat "$log" "$work/stderr" "$work/stdout")"
 done <<'CASES'
-a PNG over standard output's file|--save-png "$log" >>"$log" 2>&1
-a PNG over /dev/stdout|--save-png /dev/stdout >>"$log" 2>&1
-a snapshot over standard error's file|--snapshot "$log" 2>>"$log" >/dev/null
+a PNG over standard output's file|--save-png "$log" >>"$log"|cannot write the PNG to $log: it is the file that standard output writes to
+a PNG over /dev/stdout|--save-png /dev/stdout >>"$log"|cannot write the PNG to /dev/stdout: it is the file that standard output writes to
+a snapshot over standard error's file|--snapshot "$log" 2>>"$log"|cannot write the snapshot to $log: it is the file that standard error writes to
 CASES
 
 # What another user put in a sticky folder that anyone may write to is

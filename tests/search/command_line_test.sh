@@ -219,7 +219,7 @@ echo old > "$work/service.log"
 timeout --foreground 20 "$bin/formula-service" --port 0 --ca-out "$work/service.log" \
   >>"$work/service.log" 2>"$work/service.err"; code=$?
 [ $code = 2 ] && [ "$(cat "$work/service.log")" = old ] \
-  && grep -qx "formula-service: --ca-out $work/service.log is the same file as standard output, which the service writes to" \
+  && grep -qx "formula-service: cannot write $work/service.log: it is the file that standard output writes to" \
     "$work/service.err" || fail "--ca-out to its standard output's file exited $code: $(cat "$work/service.err")"
 
 # A signal while the upload waits on a service that never answers ends

@@ -17,8 +17,8 @@
 // are removed, and the process ends by that same signal, its default
 // action restored, so that the shell sees 128 + its number and a script
 // around the program stops too (no core is dumped, for SIGQUIT neither).
-// Nothing is printed. A signal ignored when the object is made stays
-// ignored. Make one object at a time, and destroy it on the thread that
+// Nothing is printed. A signal ignored or handled when the object is made
+// stays so. Make one object at a time, and destroy it on the thread that
 // made it once the work in the folder is over.
 
 #include <memory>

@@ -10,7 +10,10 @@
 //   - in a sticky folder that anyone may write to (/tmp), an existing
 //     output or a symbolic link on the way that belongs to neither the
 //     user nor the folder's owner: what the kernel's protected_regular and
-//     protected_symlinks settings refuse, whatever those settings are.
+//     protected_symlinks settings refuse, whatever those settings are;
+//   - the file that standard output or standard error writes to: renamed
+//     over it, the output would take the program's later lines to a file
+//     no longer there.
 // It then proves that the target's folder takes a new file, by making one
 // and removing it at once: nothing is left beside the target until the
 // content is written.
@@ -29,7 +32,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace cli {
@@ -49,11 +51,6 @@ struct FileIdentity
     }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
-
-// "standard output" or "standard error" when identity is the file that
-// descriptor 1 or 2 writes to; else nothing. An output renamed over that
-// file would leave the program's later lines in one no longer there.
-std::optional<std::string> StandardStreamAt(const FileIdentity& identity);
 
 class SafeOutput
 {
