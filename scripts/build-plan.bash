@@ -1,6 +1,12 @@
-# Sourced by scripts/run, and by the test that holds it against the
-# project's own build tree.
-#
+# Sourced by scripts/build, scripts/run, and by the test that holds it
+# against the project's own build tree.
+
+# configured BUILD_DIR: true when BUILD_DIR is configured as scripts/build
+# configures it (ninja, warnings as errors).
+configured() {
+  [ -f "$1/build.ninja" ] && grep -qx 'ORVIK_WERROR:BOOL=ON' "$1/CMakeCache.txt" 2>/dev/null
+}
+
 # compiles_or_links BUILD_DIR TARGET: true when building TARGET in
 # BUILD_DIR, as scripts/build does, would compile or link anything, or
 # when BUILD_DIR is not configured as scripts/build configures it. It changes
@@ -9,7 +15,7 @@
 # folders and re-runs CMake when they or its own files have changed.
 compiles_or_links() {
   local build="$1" target="$2" plan
-  [ -f "$build/build.ninja" ] && grep -qx 'ORVIK_WERROR:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null || return 0
+  configured "$build" || return 0
   # CMake makes its glob check run on every build, and a dry run takes it
   # for a change: it plans a re-run of CMake and nothing after it. Named by
   # its full path, the manifest is not the file the build knows by a

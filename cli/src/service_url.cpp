@@ -17,13 +17,16 @@ struct UrlDeleter
 };
 using Url = std::unique_ptr<CURLU, UrlDeleter>;
 
-// Whether the parsed url has the part, an empty one included.
-bool Has(CURLU* url, CURLUPart part)
+// The part of the parsed url, an empty one included; nothing when it has
+// none.
+std::optional<std::string> Part(CURLU* url, CURLUPart part)
 {
     char* value = nullptr;
-    const bool has = curl_url_get(url, part, &value, 0) == CURLUE_OK;
+    std::optional<std::string> text;
+    if (curl_url_get(url, part, &value, 0) == CURLUE_OK)
+        text = value;
     curl_free(value);
-    return has;
+    return text;
 }
 
 } // namespace
@@ -40,14 +43,11 @@ std::optional<std::string> ServiceUrlProblem(const std::string& url)
         throw std::bad_alloc();
     if (const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME))
         return std::string("is not a URL: ") + curl_url_strerror(code);
-    char* scheme = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
-    const std::string schemeText = scheme != nullptr ? scheme : "";
-    curl_free(scheme);
-    if (::strcasecmp(schemeText.c_str(), "https") != 0)
-        return "takes an https URL (the client speaks only https), not " + schemeText;
+    const std::string scheme = Part(parsed.get(), CURLUPART_SCHEME).value_or("");
+    if (::strcasecmp(scheme.c_str(), "https") != 0)
+        return "takes an https URL (the client speaks only https), not " + scheme;
     // The address is printed and handed to the browser with every search.
-    if (Has(parsed.get(), CURLUPART_USER) || Has(parsed.get(), CURLUPART_PASSWORD))
+    if (Part(parsed.get(), CURLUPART_USER) || Part(parsed.get(), CURLUPART_PASSWORD))
         return std::string("takes no user name or password: the search page's address is printed and opened");
     // The client appends its paths to the base: after a query or fragment
     // they would be no path. Once the text has parsed, a '?' or '#' can
